@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace pallix {
+
+// Base of every failure the library throws. `description()` is the sentence a
+// user sees; `what()` carries the same text for logs and test output.
+class Error : public std::exception {
+public:
+    ~Error() override = default;
+
+    virtual QString description() const = 0;
+
+    const char* what() const noexcept override;
+
+private:
+    mutable std::string m_what;
+};
+
+}  // namespace pallix

@@ -1,0 +1,122 @@
+#include "Git/GitRepositoryError.h"
+
+namespace pallix {
+
+using namespace Qt::StringLiterals;
+
+GitRepositoryError GitRepositoryError::notAGitRepository(const QString& path)
+{
+    GitRepositoryError error(Kind::notAGitRepository);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::branchNotFound(const QString& name)
+{
+    GitRepositoryError error(Kind::branchNotFound);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::commitNotFound(const QString& name)
+{
+    GitRepositoryError error(Kind::commitNotFound);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::tagNotFound(const QString& name)
+{
+    GitRepositoryError error(Kind::tagNotFound);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::remoteOperationFailed(const QString& message)
+{
+    GitRepositoryError error(Kind::remoteOperationFailed);
+    error.m_message = message;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::stashIndexOutOfRange(int index)
+{
+    GitRepositoryError error(Kind::stashIndexOutOfRange);
+    error.m_index = index;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::applyPatchFailed(const QString& message)
+{
+    GitRepositoryError error(Kind::applyPatchFailed);
+    error.m_message = message;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::destinationExists(const QString& name)
+{
+    GitRepositoryError error(Kind::destinationExists);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::invalidCommitMessage()
+{
+    return GitRepositoryError(Kind::invalidCommitMessage);
+}
+
+GitRepositoryError GitRepositoryError::commitReadbackFailed()
+{
+    return GitRepositoryError(Kind::commitReadbackFailed);
+}
+
+GitRepositoryError GitRepositoryError::cannotDeleteCurrentBranch()
+{
+    return GitRepositoryError(Kind::cannotDeleteCurrentBranch);
+}
+
+GitRepositoryError GitRepositoryError::historyRewriteConflict()
+{
+    return GitRepositoryError(Kind::historyRewriteConflict);
+}
+
+GitRepositoryError GitRepositoryError::rebaseStopped()
+{
+    return GitRepositoryError(Kind::rebaseStopped);
+}
+
+QString GitRepositoryError::description() const
+{
+    switch (m_kind) {
+    case Kind::notAGitRepository:
+        return u"'"_s + m_path + u"' is not a Git repository."_s;
+    case Kind::branchNotFound:
+        return u"Branch '"_s + m_name + u"' not found."_s;
+    case Kind::commitNotFound:
+        return u"Commit '"_s + m_name + u"' not found."_s;
+    case Kind::tagNotFound:
+        return u"Tag '"_s + m_name + u"' not found."_s;
+    case Kind::remoteOperationFailed:
+        return u"Remote operation failed: "_s + m_message;
+    case Kind::stashIndexOutOfRange:
+        return u"Stash index "_s + QString::number(m_index) + u" is out of range."_s;
+    case Kind::applyPatchFailed:
+        return u"Failed to apply patch: "_s + m_message;
+    case Kind::destinationExists:
+        return u"“"_s + m_name + u"” already exists."_s;
+    case Kind::invalidCommitMessage:
+        return u"A commit message is required."_s;
+    case Kind::commitReadbackFailed:
+        return u"Failed to read back the newly created commit."_s;
+    case Kind::cannotDeleteCurrentBranch:
+        return u"Cannot delete the currently checked-out branch."_s;
+    case Kind::historyRewriteConflict:
+        return u"Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed."_s;
+    case Kind::rebaseStopped:
+        return u"The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."_s;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+}  // namespace pallix

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Core/Error.h"
+
+#include <QString>
+
+namespace pallix {
+
+// The typed failures of the repository layer.
+class GitRepositoryError : public Error {
+public:
+    enum class Kind {
+        notAGitRepository,
+        branchNotFound,
+        commitNotFound,
+        tagNotFound,
+        remoteOperationFailed,
+        stashIndexOutOfRange,
+        applyPatchFailed,
+        destinationExists,
+        invalidCommitMessage,
+        commitReadbackFailed,
+        cannotDeleteCurrentBranch,
+        historyRewriteConflict,
+        rebaseStopped,
+    };
+
+    static GitRepositoryError notAGitRepository(const QString& path);
+    static GitRepositoryError branchNotFound(const QString& name);
+    static GitRepositoryError commitNotFound(const QString& name);
+    static GitRepositoryError tagNotFound(const QString& name);
+    static GitRepositoryError remoteOperationFailed(const QString& message);
+    static GitRepositoryError stashIndexOutOfRange(int index);
+    static GitRepositoryError applyPatchFailed(const QString& message);
+    static GitRepositoryError destinationExists(const QString& name);
+    static GitRepositoryError invalidCommitMessage();
+    static GitRepositoryError commitReadbackFailed();
+    static GitRepositoryError cannotDeleteCurrentBranch();
+    static GitRepositoryError historyRewriteConflict();
+    static GitRepositoryError rebaseStopped();
+
+    Kind kind() const { return m_kind; }
+    // Payloads; each is empty (or 0) for the cases that do not carry it.
+    const QString& path() const { return m_path; }
+    const QString& name() const { return m_name; }
+    const QString& message() const { return m_message; }
+    int index() const { return m_index; }
+
+    QString description() const override;
+
+private:
+    explicit GitRepositoryError(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    QString m_path;
+    QString m_name;
+    QString m_message;
+    int m_index = 0;
+};
+
+}  // namespace pallix

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <optional>
+
+namespace pallix {
+
+// Walks the pieces of git's output between separator bytes without copying.
+// The parsers run over logs and statuses of tens of thousands of entries, so
+// nothing is decoded or allocated until a field is known to be wanted.
+//
+// Like QByteArray::split, n separators give n + 1 pieces: a terminated list
+// ends with an empty piece, which callers skip with the other empty ones.
+class ByteSplitter {
+public:
+    ByteSplitter(QByteArrayView data, char separator)
+        : m_data(data)
+        , m_separator(separator)
+    {
+    }
+
+    bool next(QByteArrayView& piece)
+    {
+        if (m_done)
+            return false;
+        const qsizetype end = m_data.indexOf(m_separator, m_position);
+        if (end < 0) {
+            piece = m_data.sliced(m_position);
+            m_done = true;
+        } else {
+            piece = m_data.sliced(m_position, end - m_position);
+            m_position = end + 1;
+        }
+        return true;
+    }
+
+private:
+    QByteArrayView m_data;
+    qsizetype m_position = 0;
+    char m_separator;
+    bool m_done = false;
+};
+
+// Up to 16 fields fit without a heap allocation; every record format here is smaller.
+using ByteFields = QVarLengthArray<QByteArrayView, 16>;
+
+inline ByteFields splitFields(QByteArrayView data, char separator)
+{
+    ByteFields fields;
+    ByteSplitter splitter(data, separator);
+    QByteArrayView piece;
+    while (splitter.next(piece))
+        fields.append(piece);
+    return fields;
+}
+
+// What follows the first `count` separators: the tail of a line whose last
+// field may itself contain the separator (a path with spaces).
+inline std::optional<QByteArrayView> afterFields(QByteArrayView data, char separator, int count)
+{
+    qsizetype position = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype end = data.indexOf(separator, position);
+        if (end < 0)
+            return std::nullopt;
+        position = end + 1;
+    }
+    return data.sliced(position);
+}
+
+// A 0x01-terminated record starts with the newline git puts after the previous one.
+inline QByteArrayView trimNewlines(QByteArrayView record)
+{
+    while (!record.isEmpty() && record.front() == '\n')
+        record = record.sliced(1);
+    while (!record.isEmpty() && record.back() == '\n')
+        record.chop(1);
+    return record;
+}
+
+inline QString utf8(QByteArrayView bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+inline std::optional<QString> nonEmptyUtf8(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+// A whole non-negative decimal number, or absent.
+inline std::optional<int> decimal(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.front() < '0' || bytes.front() > '9')
+        return std::nullopt;
+    bool ok = false;
+    const int value = bytes.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace pallix

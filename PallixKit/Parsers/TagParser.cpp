@@ -1,0 +1,55 @@
+#include "Parsers/TagParser.h"
+
+#include "Parsers/ByteSplitter.h"
+#include "Records/GitDate.h"
+
+namespace pallix::TagParser {
+
+namespace {
+
+std::optional<TagInfo> tagFromFields(const ByteFields& fields)
+{
+    if (fields.size() < 7 || fields[0].isEmpty() || fields[1].isEmpty())
+        return std::nullopt;
+    TagInfo tag;
+    tag.name = utf8(fields[0]);
+    tag.id = tag.name;
+    tag.isAnnotated = fields[2] == "tag";
+    // For a lightweight tag %(contents:subject) is the subject of the commit
+    // itself, so message and tagger only mean something for annotated tags.
+    if (tag.isAnnotated) {
+        tag.targetSHA = utf8(fields[3].isEmpty() ? fields[1] : fields[3]);
+        tag.message = nonEmptyUtf8(fields[4]);
+        tag.taggerName = nonEmptyUtf8(fields[5]);
+        tag.taggerDate = GitDate::parseBytes(fields[6]);
+    } else {
+        tag.targetSHA = utf8(fields[1]);
+    }
+    return tag;
+}
+
+}  // namespace
+
+QStringList arguments()
+{
+    return {QStringLiteral("for-each-ref"), QStringLiteral("--sort=-creatordate"),
+            QStringLiteral("--format=%(refname:short)%00%(objectname)%00%(objecttype)%00%(*objectname)"
+                           "%00%(contents:subject)%00%(taggername)%00%(taggerdate:iso-strict)"),
+            QStringLiteral("refs/tags/")};
+}
+
+QList<TagInfo> parse(const QByteArray& output)
+{
+    QList<TagInfo> tags;
+    ByteSplitter lines(output, '\n');
+    QByteArrayView line;
+    while (lines.next(line)) {
+        if (line.isEmpty())
+            continue;
+        if (std::optional<TagInfo> tag = tagFromFields(splitFields(line, '\0')))
+            tags.append(std::move(*tag));
+    }
+    return tags;
+}
+
+}  // namespace pallix::TagParser

@@ -1,0 +1,29 @@
+#include "Process/GitRunner.h"
+
+#include "Core/Error.h"
+
+namespace pallix {
+
+QCoro::Task<bool> GitRunner::fileExists(QString path)
+{
+    const std::optional<FileItemKind> kind = co_await itemKind(std::move(path));
+    co_return kind.has_value();
+}
+
+QCoro::Task<std::optional<QString>> GitRunner::contentsAsString(QString path)
+{
+    QByteArray bytes;
+    try {
+        bytes = co_await contents(std::move(path));
+    } catch (const Error&) {
+        co_return std::nullopt;
+    }
+    co_return decodeUtf8Strictly(bytes);
+}
+
+QCoro::Task<void> GitRunner::writeString(QString text, QString path, bool executable)
+{
+    co_await write(text.toUtf8(), std::move(path), executable);
+}
+
+}  // namespace pallix

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Process/GitRunner.h"
+#include "Process/ProcessRunner.h"
+
+#include <functional>
+#include <optional>
+
+namespace pallix {
+
+// Runs git on this machine as a child process.
+class LocalGitRunner : public GitRunner {
+public:
+    // Returns variables to lay over the environment built so far; called for
+    // every invocation, from any thread.
+    using EnvironmentProvider =
+        std::function<Environment(const QString& workingDirectory, const Environment& environment)>;
+    using FileExistsCheck = std::function<bool(const QString& path)>;
+
+    explicit LocalGitRunner(std::optional<QString> gitPath = std::nullopt,
+                            EnvironmentProvider environmentProvider = {});
+
+    const QString& gitPath() const { return m_gitPath; }
+
+    // The first of the usual install locations that holds a file, else /usr/bin/git.
+    static QString locateGit(const FileExistsCheck& fileExists);
+    // PATH with empty pieces dropped and the usual tool folders appended when missing.
+    static QString rebuildPath(const std::optional<QString>& path);
+    // The child's complete environment, built in layers, later layers winning.
+    static Environment childEnvironment(const Environment& processEnvironment, const GitInvocation& invocation,
+                                        const EnvironmentProvider& provider);
+    static Environment currentProcessEnvironment();
+
+    ProcessRunner::Launch launchFor(const GitInvocation& invocation) const;
+
+    QCoro::Task<ShellResult> run(GitInvocation invocation) override;
+    QCoro::Task<ShellResult> runStreaming(GitInvocation invocation, StderrHandler onStderr,
+                                          CancellationToken cancellation) override;
+    QString temporaryDirectory() const override;
+    QCoro::Task<std::optional<FileItemKind>> itemKind(QString path) override;
+    QCoro::Task<QByteArray> contents(QString path) override;
+    QCoro::Task<void> write(QByteArray data, QString path, bool executable) override;
+    QCoro::Task<void> removeItem(QString path) override;
+    QCoro::Task<void> createDirectory(QString path) override;
+    QCoro::Task<void> moveItem(QString from, QString to) override;
+    QCoro::Task<QStringList> contentsOfDirectory(QString path) override;
+    QCoro::Task<void> trashItem(QString path) override;
+    std::shared_ptr<GitRunner> withGitPath(const QString& gitPath) const override;
+
+private:
+    QString m_gitPath;
+    EnvironmentProvider m_environmentProvider;
+};
+
+}  // namespace pallix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Process/CancellationToken.h"
+#include "Process/Environment.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace pallix {
+
+// Runs one fully described child process and collects what it prints.
+// No shell is involved: the executable gets the argument vector and the
+// environment exactly as given. Both output streams are drained at the same
+// time by one poll loop, so no amount of output can deadlock the child.
+class ProcessRunner {
+public:
+    struct Launch {
+        QString executable;       // absolute path
+        QStringList arguments;    // without the executable itself
+        QString workingDirectory; // empty: inherit ours
+        Environment environment;  // the child's complete environment
+    };
+
+    struct Output {
+        QByteArray stdoutData;
+        QByteArray stderrData;
+        int status = 0;  // exit status; 128 + signal number when killed by a signal
+
+        bool operator==(const Output&) const = default;
+    };
+
+    // Receives standard error piece by piece (at most 4096 bytes each) on the
+    // thread that drains the child.
+    using StderrSink = std::function<void(QByteArrayView chunk)>;
+
+    static constexpr qsizetype stderrChunkSize = 4096;
+
+    // Runs to completion on a worker thread; the awaiting coroutine resumes on
+    // its own thread. Without input the child inherits our standard input.
+    static QCoro::Task<Output> run(Launch launch, std::optional<QByteArray> input = std::nullopt);
+
+    // As run(), delivering standard error while the child runs. Cancelling the
+    // token sends the child SIGTERM; the call then completes with its status.
+    static QCoro::Task<Output> runStreaming(Launch launch, StderrSink onStderr,
+                                            CancellationToken cancellation = {});
+
+    // The blocking body shared by both; throws ProcessLaunchError.
+    static Output runBlocking(const Launch& launch, const std::optional<QByteArray>& input,
+                              const StderrSink& onStderr = {},
+                              const CancellationToken& cancellation = {});
+};
+
+}  // namespace pallix

@@ -1,0 +1,143 @@
+#include "ParserTestSupport.h"
+
+#include "Parsers/RefParser.h"
+
+#include <gtest/gtest.h>
+
+namespace pallix {
+namespace {
+
+BranchInfo branch(const char* ref, const char* name, const char* sha)
+{
+    BranchInfo b;
+    b.id = QString::fromUtf8(ref);
+    b.name = QString::fromUtf8(name);
+    b.targetSHA = QString::fromLatin1(sha);
+    b.isLocal = b.id.startsWith(QStringLiteral("refs/heads/"));
+    b.isRemote = b.id.startsWith(QStringLiteral("refs/remotes/"));
+    return b;
+}
+
+BranchInfo tracking(BranchInfo b, const char* upstream, int ahead, int behind)
+{
+    b.upstream = QString::fromUtf8(upstream);
+    b.ahead = ahead;
+    b.behind = behind;
+    return b;
+}
+
+BranchInfo remote(BranchInfo b, const char* remoteName)
+{
+    b.remoteName = QString::fromUtf8(remoteName);
+    return b;
+}
+
+BranchInfo head(BranchInfo b)
+{
+    b.isHEAD = true;
+    return b;
+}
+
+struct BranchCase {
+    const char* name;
+    const char* output;
+    QList<BranchInfo> expected;
+};
+
+void PrintTo(const BranchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefParserBranchesTest : public testing::TestWithParam<BranchCase> {};
+
+TEST_P(RefParserBranchesTest, Parses)
+{
+    EXPECT_EQ(RefParser::parseBranches(gitBytes(GetParam().output)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefParserBranchesTest,
+    testing::Values(
+        BranchCase {"currentWithUpstreamAheadAndBehind",
+                    "refs/heads/main<NUL>main<NUL>aaa<NUL>refs/remotes/origin/main<NUL>[ahead 2, behind 1]<NUL>*\n",
+                    {head(tracking(branch("refs/heads/main", "main", "aaa"), "refs/remotes/origin/main", 2, 1))}},
+        BranchCase {"trackStrings",
+                    "refs/heads/a<NUL>a<NUL>aaa<NUL>refs/remotes/origin/a<NUL>[ahead 12]<NUL> \n"
+                    "refs/heads/b<NUL>b<NUL>bbb<NUL>refs/remotes/origin/b<NUL>[behind 3]<NUL> \n"
+                    "refs/heads/c<NUL>c<NUL>ccc<NUL>refs/remotes/origin/c<NUL>[gone]<NUL> \n"
+                    "refs/heads/d<NUL>d<NUL>ddd<NUL><NUL><NUL> \n",
+                    {tracking(branch("refs/heads/a", "a", "aaa"), "refs/remotes/origin/a", 12, 0),
+                     tracking(branch("refs/heads/b", "b", "bbb"), "refs/remotes/origin/b", 0, 3),
+                     tracking(branch("refs/heads/c", "c", "ccc"), "refs/remotes/origin/c", 0, 0),
+                     branch("refs/heads/d", "d", "ddd")}},
+        BranchCase {"remotesWithoutTheirHEAD",
+                    "refs/remotes/origin/HEAD<NUL>origin<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/remotes/origin/feature/x<NUL>origin/feature/x<NUL>bbb<NUL><NUL><NUL> \n"
+                    "refs/remotes/up stream/main<NUL>up stream/main<NUL>ccc<NUL><NUL><NUL> \n",
+                    {remote(branch("refs/remotes/origin/feature/x", "origin/feature/x", "bbb"), "origin"),
+                     remote(branch("refs/remotes/up stream/main", "up stream/main", "ccc"), "up stream")}},
+        BranchCase {"otherNamespacesNeitherLocalNorRemote",
+                    "refs/tags/v1.0<NUL>v1.0<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/heads/HEAD-like/HEAD<NUL>HEAD-like/HEAD<NUL>bbb<NUL><NUL><NUL> \n",
+                    {branch("refs/tags/v1.0", "v1.0", "aaa"),
+                     branch("refs/heads/HEAD-like/HEAD", "HEAD-like/HEAD", "bbb")}},
+        BranchCase {"malformedSkipped",
+                    "refs/heads/few<NUL>few<NUL>aaa<NUL><NUL>\n"
+                    "<NUL>noname<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/heads/nosha<NUL>nosha<NUL><NUL><NUL><NUL> \n"
+                    "\n"
+                    "refs/heads/kept<NUL>kept<NUL>aaa<NUL><NUL><NUL> ",
+                    {branch("refs/heads/kept", "kept", "aaa")}}),
+    [](const testing::TestParamInfo<BranchCase>& info) { return std::string(info.param.name); });
+
+TEST(RefParserBranchTips, DateOptionalOtherFieldsRequired)
+{
+    const QByteArray output = gitBytes(
+        "main<NUL>aaa<NUL>2024-03-01T10:00:00+01:00<NUL>Ann<NUL>Subject: with colon\n"
+        "old<NUL>bbb<NUL><NUL>Bob<NUL>\n"
+        "broken<NUL>ccc<NUL>2024-03-01\n");
+
+    EXPECT_EQ(RefParser::parseBranchTips(output),
+              (QList<BranchTip> {{QStringLiteral("main"), QStringLiteral("aaa"), utc("2024-03-01T09:00:00Z"),
+                                  QStringLiteral("Ann"), QStringLiteral("Subject: with colon")},
+                                 {QStringLiteral("old"), QStringLiteral("bbb"), std::nullopt, QStringLiteral("Bob"),
+                                  QString()}}));
+}
+
+TEST(RefParserMergedBranches, DetachedHEADIsNotABranch)
+{
+    EXPECT_EQ(RefParser::parseMergedBranches("(HEAD detached at 1a2b3c4)\nmain\nfeature/x\n(no branch, rebasing y)\n"),
+              (QStringList {QStringLiteral("main"), QStringLiteral("feature/x")}));
+}
+
+TEST(RefParserAheadBehind, ForEachRefCountsPerBranch)
+{
+    const QByteArray output = gitBytes("main<NUL>0 0\nfeature<NUL>3 2\nbroken<NUL>3\nodd<NUL>x 1\n");
+
+    const QHash<QString, AheadBehind> expected {{QStringLiteral("main"), {0, 0}},
+                                                {QStringLiteral("feature"), {3, 2}}};
+    EXPECT_EQ(RefParser::parseAheadBehind(output), expected);
+}
+
+struct CountCase {
+    const char* output;
+    std::optional<AheadBehind> expected;
+};
+
+TEST(RefParserLeftRightCount, LeftIsAheadRightIsBehind)
+{
+    const CountCase cases[] = {
+        {"2\t1\n", AheadBehind {2, 1}},
+        {"0\t15", AheadBehind {0, 15}},
+        {"", std::nullopt},
+        {"3\n", std::nullopt},
+        {"a\t1\n", std::nullopt},
+        {"-1\t1\n", std::nullopt},
+    };
+    for (const CountCase& c : cases)
+        EXPECT_EQ(RefParser::parseLeftRightCount(c.output), c.expected) << c.output;
+}
+
+}  // namespace
+}  // namespace pallix

@@ -1,0 +1,39 @@
+#include "ParserTestSupport.h"
+
+#include "Parsers/TagParser.h"
+
+#include <gtest/gtest.h>
+
+namespace pallix {
+namespace {
+
+TagInfo lightweight(const char* name, const char* sha)
+{
+    return TagInfo {QString::fromUtf8(name), QString::fromUtf8(name), QString::fromLatin1(sha), false,
+                    std::nullopt, std::nullopt, std::nullopt};
+}
+
+TEST(TagParser, AnnotatedTagsPeelLightweightTagsDoNot)
+{
+    const QByteArray output = gitBytes(
+        "v2.0<NUL>tagobj<NUL>tag<NUL>commit2<NUL>Release 2.0<NUL>Tess Tagger<NUL>2024-03-01T10:00:00+01:00\n"
+        // A lightweight tag's subject is its commit's; it is not a tag message.
+        "v1.9<NUL>commit1<NUL>commit<NUL><NUL>Commit subject<NUL><NUL>\n"
+        "v1.0-\xc3\xa9<NUL>tagobj2<NUL>tag<NUL>commit0<NUL><NUL><NUL>\n"
+        "tree-tag<NUL>tree1<NUL>tree<NUL><NUL><NUL><NUL>\n"
+        "few<NUL>sha<NUL>tag<NUL>commit\n"
+        "<NUL>sha<NUL>commit<NUL><NUL><NUL><NUL>\n");
+
+    const QList<TagInfo> expected {
+        {QStringLiteral("v2.0"), QStringLiteral("v2.0"), QStringLiteral("commit2"), true,
+         QStringLiteral("Release 2.0"), QStringLiteral("Tess Tagger"), utc("2024-03-01T09:00:00Z")},
+        lightweight("v1.9", "commit1"),
+        {QString::fromUtf8("v1.0-\xc3\xa9"), QString::fromUtf8("v1.0-\xc3\xa9"), QStringLiteral("commit0"), true,
+         std::nullopt, std::nullopt, std::nullopt},
+        lightweight("tree-tag", "tree1"),
+    };
+    EXPECT_EQ(TagParser::parse(output), expected);
+}
+
+}  // namespace
+}  // namespace pallix

@@ -1,0 +1,181 @@
+#include "Core/WaitFor.h"
+#include "Git/GitShellError.h"
+#include "Process/LocalGitRunner.h"
+#include "Process/ProcessError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace pallix;
+
+TEST(LocalGitRunner, RebuildsPath)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        {QStringLiteral("/opt/homebrew/bin:/usr/bin"), QStringLiteral("/opt/homebrew/bin:/usr/bin:/usr/local/bin")},
+        {QStringLiteral("/usr/bin::/bin"), QStringLiteral("/usr/bin:/bin:/opt/homebrew/bin:/usr/local/bin")},
+        {QStringLiteral("/usr/local/bin:/opt/homebrew/bin"), QStringLiteral("/usr/local/bin:/opt/homebrew/bin")},
+        {std::nullopt, QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/usr/local/bin")},
+        {QString(), QStringLiteral("/opt/homebrew/bin:/usr/local/bin")},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(LocalGitRunner::rebuildPath(path), expected) << path.value_or(QStringLiteral("<unset>")).toStdString();
+}
+
+TEST(LocalGitRunner, LocatesGitInTheUsualPlacesInOrder)
+{
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/local/bin/git")}, QStringLiteral("/usr/bin/git")},
+        {{QStringLiteral("/opt/homebrew/bin/git"), QStringLiteral("/usr/local/bin/git")}, QStringLiteral("/usr/local/bin/git")},
+        {{QStringLiteral("/opt/homebrew/bin/git")}, QStringLiteral("/opt/homebrew/bin/git")},
+        {{}, QStringLiteral("/usr/bin/git")},
+    };
+    for (const auto& [present, expected] : cases)
+        EXPECT_EQ(LocalGitRunner::locateGit([&](const QString& path) { return present.contains(path); }), expected);
+}
+
+// Layers, later winning: process < fixed < PATH rebuild < shell < provider < call.
+TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
+{
+    const Environment process = {{QStringLiteral("HOME"), QStringLiteral("/home/u")},
+                                 {QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8")},
+                                 {QStringLiteral("PATH"), QStringLiteral("/usr/bin::/bin")}};
+    GitInvocation invocation;
+    invocation.shellEnvironment = {{QStringLiteral("SHELL_ONLY"), QStringLiteral("s")},
+                                   {QStringLiteral("SHARED"), QStringLiteral("shell")}};
+    invocation.environment = {{QStringLiteral("CALL"), QStringLiteral("c")},
+                              {QStringLiteral("BOTH"), QStringLiteral("call")}};
+    invocation.workingDirectory = QStringLiteral("/repo");
+    QString providerSawDirectory;
+    QString providerSawShared;
+    const auto provider = [&](const QString& directory, const Environment& soFar) {
+        providerSawDirectory = directory;
+        providerSawShared = soFar.value(QStringLiteral("SHARED"));
+        return Environment{{QStringLiteral("SHARED"), QStringLiteral("provider")},
+                           {QStringLiteral("BOTH"), QStringLiteral("provider")}};
+    };
+
+    const Environment child = LocalGitRunner::childEnvironment(process, invocation, provider);
+    const Environment expected = {
+        {QStringLiteral("HOME"), QStringLiteral("/home/u")},
+        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
+        {QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")},
+        {QStringLiteral("GIT_PAGER"), QStringLiteral("cat")},
+        {QStringLiteral("PAGER"), QStringLiteral("cat")},
+        {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
+        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/opt/homebrew/bin:/usr/local/bin")},
+        {QStringLiteral("SHELL_ONLY"), QStringLiteral("s")},
+        {QStringLiteral("SHARED"), QStringLiteral("provider")},
+        {QStringLiteral("CALL"), QStringLiteral("c")},
+        {QStringLiteral("BOTH"), QStringLiteral("call")},
+    };
+    EXPECT_EQ(child, expected);
+    EXPECT_EQ(providerSawDirectory, QStringLiteral("/repo"));
+    EXPECT_EQ(providerSawShared, QStringLiteral("shell"));
+}
+
+TEST(LocalGitRunner, AnyLayerCanOverrideTheLocale)
+{
+    const QString lang = QStringLiteral("LANG");
+    const Environment french = {{lang, QStringLiteral("fr_FR.UTF-8")}};
+    GitInvocation viaShell;
+    viaShell.shellEnvironment = french;
+    GitInvocation viaCall;
+    viaCall.environment = french;
+    const auto viaProvider = [&](const QString&, const Environment&) { return french; };
+
+    EXPECT_EQ(LocalGitRunner::childEnvironment({}, viaShell, {}).value(lang), QStringLiteral("fr_FR.UTF-8"));
+    EXPECT_EQ(LocalGitRunner::childEnvironment({}, GitInvocation{}, viaProvider).value(lang),
+              QStringLiteral("fr_FR.UTF-8"));
+    EXPECT_EQ(LocalGitRunner::childEnvironment({}, viaCall, {}).value(lang), QStringLiteral("fr_FR.UTF-8"));
+}
+
+// A stand-in git that prints its arguments and one variable shows what the
+// child really received.
+TEST(LocalGitRunner, ChildGetsTheExactVectorAndEnvironment)
+{
+    QTemporaryDir directory;
+    const QString script = directory.filePath(QStringLiteral("fake-git"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done\nprintf '%s|%s|%s' \"$LC_ALL\" \"$X\" "
+               "\"$(pwd -P)\" >&2\ncat\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+    const auto provider = [](const QString&, const Environment&) {
+        return Environment{{QStringLiteral("X"), QStringLiteral("from provider")}};
+    };
+    const std::shared_ptr<GitRunner> runner = LocalGitRunner(std::nullopt, provider).withGitPath(script);
+    const QStringList arguments = {QStringLiteral("log"), QStringLiteral("--format=%H %s"), QStringLiteral("--"),
+                                   QStringLiteral("-odd name")};
+    const ShellResult result = waitForTask(runner->run(
+        GitInvocation{arguments, directory.path(), {}, {}, QByteArray("piped input")}));
+
+    QByteArray expected;
+    for (const QString& argument : arguments)
+        expected += argument.toUtf8() + '\0';
+    EXPECT_EQ(result.stdoutData, expected + "piped input");
+    EXPECT_EQ(result.stderrText, QStringLiteral("en_US.UTF-8|from provider|")
+                                     + QFileInfo(directory.path()).canonicalFilePath());
+}
+
+TEST(LocalGitRunner, RejectsAMissingWorkingDirectory)
+{
+    LocalGitRunner runner;
+    try {
+        waitForTask(runner.run(GitInvocation{{QStringLiteral("status")}, QStringLiteral("/no/such/folder"), {}, {}, {}}));
+        FAIL() << "expected a failure";
+    } catch (const GitShellError& error) {
+        EXPECT_EQ(error.kind(), GitShellError::Kind::invalidWorkingDirectory);
+        EXPECT_EQ(error.description(), QStringLiteral("The path '/no/such/folder' is not a valid working directory."));
+    }
+}
+
+TEST(LocalGitRunner, KeepsBytesThatAreNotUtf8)
+{
+    QTemporaryDir directory;
+    const std::shared_ptr<GitRunner> runner = LocalGitRunner().withGitPath(QStringLiteral("/bin/sh"));
+    const ShellResult result = waitForTask(runner->run(GitInvocation{
+        {QStringLiteral("-c"), QStringLiteral("printf '\\377\\376ok'; printf '\\377' >&2")}, directory.path(), {}, {}, {}}));
+    EXPECT_EQ(result.stdoutData, QByteArray("\xff\xfeok"));
+    EXPECT_TRUE(result.stdoutText().isEmpty());
+    EXPECT_TRUE(result.stderrText.isEmpty());
+}
+
+TEST(LocalGitRunner, FileOperations)
+{
+    QTemporaryDir directory;
+    LocalGitRunner runner;
+    const QString script = directory.filePath(QStringLiteral("deep/er/hook.sh"));
+
+    waitForTask(runner.writeString(QStringLiteral("#!/bin/sh\n"), script, true));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(script).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+    EXPECT_EQ(waitForTask(runner.contentsAsString(script)), QStringLiteral("#!/bin/sh\n"));
+    waitForTask(runner.write(QByteArray("\xff"), script, false));
+    EXPECT_EQ(waitForTask(runner.contentsAsString(script)), std::nullopt);
+    EXPECT_EQ(waitForTask(runner.contentsAsString(directory.filePath(QStringLiteral("missing")))), std::nullopt);
+    EXPECT_THROW(waitForTask(runner.contents(directory.filePath(QStringLiteral("missing")))), FileSystemError);
+
+    EXPECT_EQ(waitForTask(runner.itemKind(script)), FileItemKind::file);
+    EXPECT_EQ(waitForTask(runner.itemKind(directory.filePath(QStringLiteral("deep")))), FileItemKind::directory);
+    EXPECT_FALSE(waitForTask(runner.fileExists(directory.filePath(QStringLiteral("nothing")))));
+
+    const QString moved = directory.filePath(QStringLiteral("deep/moved.sh"));
+    waitForTask(runner.moveItem(script, moved));
+    EXPECT_THROW(waitForTask(runner.moveItem(moved, directory.filePath(QStringLiteral("deep")))), FileSystemError);
+    QStringList names = waitForTask(runner.contentsOfDirectory(directory.filePath(QStringLiteral("deep"))));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("er"), QStringLiteral("moved.sh")}));
+
+    waitForTask(runner.createDirectory(directory.filePath(QStringLiteral("deep/er"))));
+    waitForTask(runner.removeItem(directory.filePath(QStringLiteral("deep"))));
+    EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("deep"))));
+    EXPECT_THROW(waitForTask(runner.removeItem(directory.filePath(QStringLiteral("deep")))), FileSystemError);
+}

@@ -1,0 +1,168 @@
+#include "Process/ProcessError.h"
+#include "Process/ProcessRunner.h"
+
+#include "Core/WaitFor.h"
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace pallix;
+
+namespace {
+
+ProcessRunner::Launch shell(const QString& script, QStringList extraArguments = {})
+{
+    QStringList arguments{QStringLiteral("-c"), script, QStringLiteral("sh")};
+    arguments += extraArguments;
+    return ProcessRunner::Launch{QStringLiteral("/bin/sh"), arguments, {},
+                                 {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}}};
+}
+
+ProcessRunner::Output runToEnd(ProcessRunner::Launch launch, std::optional<QByteArray> input = std::nullopt)
+{
+    return waitForTask(ProcessRunner::run(std::move(launch), std::move(input)));
+}
+
+}  // namespace
+
+// A child filling one pipe while we wait on the other would hang a naive
+// reader; both orders must complete with every byte.
+TEST(ProcessRunner, DrainsMegabytesOnBothStreamsInEitherOrder)
+{
+    const QStringList scripts = {
+        QStringLiteral("head -c 3000000 /dev/zero >&2; head -c 5000000 /dev/zero"),
+        QStringLiteral("head -c 5000000 /dev/zero; head -c 3000000 /dev/zero >&2"),
+        QStringLiteral("head -c 3000000 /dev/zero >&2 & head -c 5000000 /dev/zero; wait"),
+    };
+    for (const QString& script : scripts) {
+        const ProcessRunner::Output output = runToEnd(shell(script));
+        EXPECT_EQ(output.status, 0) << script.toStdString();
+        EXPECT_EQ(output.stdoutData.size(), 5000000) << script.toStdString();
+        EXPECT_EQ(output.stderrData.size(), 3000000) << script.toStdString();
+    }
+}
+
+// cat echoes while we are still writing: input and output must flow together.
+TEST(ProcessRunner, FeedsLargeStandardInputWhileDrainingOutput)
+{
+    QByteArray input;
+    for (int i = 0; i < 400000; ++i)
+        input += QByteArray::number(i) + '\n';
+    const ProcessRunner::Output output = runToEnd(shell(QStringLiteral("cat")), input);
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.stdoutData, input);
+
+    const ProcessRunner::Output empty = runToEnd(shell(QStringLiteral("wc -c")), QByteArray());
+    EXPECT_EQ(empty.stdoutData.trimmed(), "0");
+}
+
+TEST(ProcessRunner, ChildThatIgnoresItsInputStillFinishes)
+{
+    const ProcessRunner::Output output = runToEnd(shell(QStringLiteral("exit 4")), QByteArray(8 << 20, 'x'));
+    EXPECT_EQ(output.status, 4);
+}
+
+TEST(ProcessRunner, ReportsExitStatuses)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"exit 0", 0},
+        {"exit 1", 1},
+        {"exit 255", 255},
+        {"kill -TERM $$", 128 + 15},
+    };
+    for (const auto& [script, status] : cases)
+        EXPECT_EQ(runToEnd(shell(QString::fromLatin1(script))).status, status) << script;
+}
+
+TEST(ProcessRunner, PassesArgumentsAndEnvironmentExactly)
+{
+    const QStringList arguments = {QStringLiteral("two words"), QString(), QStringLiteral("$HOME"),
+                                   QStringLiteral("*"), QStringLiteral("quote\"d 'x'"), QStringLiteral("-n"),
+                                   QStringLiteral("ünï\tcode")};
+    const ProcessRunner::Output printed =
+        runToEnd(shell(QStringLiteral("for a in \"$@\"; do printf '%s\\0' \"$a\"; done"), arguments));
+    QByteArray expected;
+    for (const QString& argument : arguments)
+        expected += argument.toUtf8() + '\0';
+    EXPECT_EQ(printed.stdoutData, expected);
+
+    ProcessRunner::Launch env{QStringLiteral("/usr/bin/env"), {}, {}, {{QStringLiteral("ONLY"), QStringLiteral("this")}}};
+    EXPECT_EQ(runToEnd(env).stdoutData, "ONLY=this\n");
+}
+
+TEST(ProcessRunner, RunsInTheGivenDirectory)
+{
+    QTemporaryDir directory;
+    ProcessRunner::Launch launch = shell(QStringLiteral("pwd -P"));
+    launch.workingDirectory = directory.path();
+    EXPECT_EQ(runToEnd(launch).stdoutData.trimmed(), QFileInfo(directory.path()).canonicalFilePath().toUtf8());
+}
+
+TEST(ProcessRunner, LaunchFailureIsThrown)
+{
+    ProcessRunner::Launch launch{QStringLiteral("/nonexistent/git"), {}, {}, {}};
+    try {
+        runToEnd(launch);
+        FAIL() << "expected a launch error";
+    } catch (const ProcessLaunchError& error) {
+        EXPECT_EQ(error.executable(), QStringLiteral("/nonexistent/git"));
+        EXPECT_EQ(error.description(), QStringLiteral("Could not run '/nonexistent/git': No such file or directory."));
+    }
+}
+
+TEST(ProcessRunner, StreamsStandardErrorInBoundedChunks)
+{
+    std::mutex mutex;
+    QList<QByteArray> chunks;
+    const auto sink = [&](QByteArrayView chunk) {
+        std::lock_guard lock(mutex);
+        chunks.append(chunk.toByteArray());
+    };
+    const ProcessRunner::Output output = waitForTask(
+        ProcessRunner::runStreaming(shell(QStringLiteral("head -c 20000 /dev/zero | tr '\\0' e >&2; echo done")), sink));
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.stdoutData, "done\n");
+    EXPECT_EQ(output.stderrData, QByteArray(20000, 'e'));
+    EXPECT_GE(chunks.size(), 5);
+    QByteArray joined;
+    for (const QByteArray& chunk : chunks) {
+        EXPECT_LE(chunk.size(), ProcessRunner::stderrChunkSize);
+        joined += chunk;
+    }
+    EXPECT_EQ(joined, output.stderrData);
+}
+
+// The child announces itself on stderr and then waits forever; the chunk must
+// reach us while it runs, and cancelling must end it with SIGTERM.
+TEST(ProcessRunner, CancellingAStreamingRunTerminatesTheChild)
+{
+    const CancellationToken cancellation = CancellationToken::make();
+    const auto sink = [&](QByteArrayView chunk) {
+        if (chunk.contains("waiting"))
+            cancellation.cancel();
+    };
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runStreaming(
+        shell(QStringLiteral("echo waiting >&2; exec tail -f /dev/null")), sink, cancellation));
+    EXPECT_EQ(output.status, 128 + 15);
+    EXPECT_EQ(output.stderrData, "waiting\n");
+}
+
+TEST(ProcessRunner, CancelledBeforeStartStillReturnsTheStatus)
+{
+    const CancellationToken cancellation = CancellationToken::make();
+    cancellation.cancel();
+    const ProcessRunner::Output output = waitForTask(
+        ProcessRunner::runStreaming(shell(QStringLiteral("exec tail -f /dev/null")), {}, cancellation));
+    EXPECT_EQ(output.status, 128 + 15);
+}
+
+TEST(ProcessRunner, ManyRunsAtOnce)
+{
+    std::vector<QCoro::Task<ProcessRunner::Output>> tasks;
+    for (int i = 0; i < 40; ++i)
+        tasks.push_back(ProcessRunner::run(shell(QStringLiteral("echo $1"), {QString::number(i)})));
+    for (size_t i = 0; i < tasks.size(); ++i)
+        EXPECT_EQ(waitForTask(std::move(tasks[i])).stdoutData, QByteArray::number(qulonglong(i)) + '\n');
+}

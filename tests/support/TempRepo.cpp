@@ -1,0 +1,172 @@
+#include "support/TempRepo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace pallix::test {
+
+namespace {
+
+const QString baseDate = QStringLiteral("2024-01-15T10:%1:00Z");
+
+QString dateAt(int minutes)
+{
+    return QStringLiteral("2024-01-15T%1:%2:00+00:00")
+        .arg(10 + minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+TempRepo::TempRepo(bool bare)
+{
+    if (!m_root.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+    m_path = QDir(m_root.path()).filePath(QStringLiteral("repo"));
+    QDir().mkpath(m_path);
+    QFile(QDir(m_root.path()).filePath(QStringLiteral("gitconfig"))).open(QIODevice::WriteOnly);
+    QStringList init{QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("main")};
+    if (bare)
+        init << QStringLiteral("--bare");
+    git(init);
+}
+
+QString TempRepo::filePath(const QString& relativePath) const
+{
+    return QDir(m_path).filePath(relativePath);
+}
+
+Environment TempRepo::isolatedEnvironment() const
+{
+    return {
+        {QStringLiteral("GIT_CONFIG_GLOBAL"), QDir(m_root.path()).filePath(QStringLiteral("gitconfig"))},
+        {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
+        {QStringLiteral("HOME"), m_root.path()},
+        {QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("Ada Lovelace")},
+        {QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("ada@example.com")},
+        {QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("Charles Babbage")},
+        {QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("charles@example.com")},
+        {QStringLiteral("GIT_AUTHOR_DATE"), dateAt(0)},
+        {QStringLiteral("GIT_COMMITTER_DATE"), dateAt(0)},
+    };
+}
+
+Environment TempRepo::datedEnvironment()
+{
+    ++m_clock;
+    Environment environment = isolatedEnvironment();
+    environment.insert(QStringLiteral("GIT_AUTHOR_DATE"), dateAt(m_clock));
+    environment.insert(QStringLiteral("GIT_COMMITTER_DATE"), dateAt(m_clock));
+    return environment;
+}
+
+std::shared_ptr<LocalGitRunner> TempRepo::runner() const
+{
+    const Environment isolation = isolatedEnvironment();
+    return std::make_shared<LocalGitRunner>(std::nullopt, [isolation](const QString&, const Environment&) {
+        return isolation;
+    });
+}
+
+ProcessRunner::Output TempRepo::gitUnchecked(const QStringList& arguments,
+                                             const std::optional<QByteArray>& input) const
+{
+    GitInvocation invocation{arguments, m_path, {}, isolatedEnvironment(), input};
+    const LocalGitRunner runner;
+    return ProcessRunner::runBlocking(runner.launchFor(invocation), input);
+}
+
+QByteArray TempRepo::git(const QStringList& arguments, const std::optional<QByteArray>& input) const
+{
+    const ProcessRunner::Output output = gitUnchecked(arguments, input);
+    if (output.status != 0) {
+        ADD_FAILURE() << "git " << arguments.join(QLatin1Char(' ')).toStdString() << " exited " << output.status
+                      << ": " << output.stderrData.toStdString();
+        throw std::runtime_error("git failed in a test fixture");
+    }
+    return output.stdoutData;
+}
+
+void TempRepo::writeFile(const QString& relativePath, const QByteArray& content) const
+{
+    const QString target = filePath(relativePath);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw std::runtime_error("cannot write a fixture file");
+}
+
+QString TempRepo::commit(const QString& message)
+{
+    git({QStringLiteral("add"), QStringLiteral("-A")});
+    const Environment dated = datedEnvironment();
+    GitInvocation invocation{{QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--allow-empty"),
+                              QStringLiteral("-m"), message},
+                             m_path, {}, dated, std::nullopt};
+    const ProcessRunner::Output output = ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), {});
+    if (output.status != 0) {
+        ADD_FAILURE() << "commit failed: " << output.stderrData.toStdString();
+        throw std::runtime_error("commit failed in a test fixture");
+    }
+    return head();
+}
+
+QString TempRepo::commitFile(const QString& relativePath, const QByteArray& content, const QString& message)
+{
+    writeFile(relativePath, content);
+    return commit(message);
+}
+
+QString TempRepo::head() const
+{
+    return QString::fromUtf8(git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})).trimmed();
+}
+
+void TempRepo::createBranch(const QString& name, const QString& startPoint) const
+{
+    git({QStringLiteral("branch"), name, startPoint});
+}
+
+void TempRepo::checkout(const QString& name) const
+{
+    git({QStringLiteral("checkout"), QStringLiteral("--quiet"), name});
+}
+
+void TempRepo::tag(const QString& name, const QString& annotation) const
+{
+    if (annotation.isEmpty())
+        git({QStringLiteral("tag"), name});
+    else
+        git({QStringLiteral("tag"), QStringLiteral("-a"), name, QStringLiteral("-m"), annotation});
+}
+
+void TempRepo::stash(const QString& message)
+{
+    QStringList arguments{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--quiet"),
+                          QStringLiteral("--include-untracked")};
+    if (!message.isEmpty())
+        arguments << QStringLiteral("-m") << message;
+    const Environment dated = datedEnvironment();
+    GitInvocation invocation{arguments, m_path, {}, dated, std::nullopt};
+    const ProcessRunner::Output output = ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), {});
+    if (output.status != 0)
+        ADD_FAILURE() << "stash failed: " << output.stderrData.toStdString();
+}
+
+QString TempRepo::addRemote(const QString& name, const QString& branch)
+{
+    auto remote = std::make_unique<TempRepo>(true);
+    const QString remotePath = remote->path();
+    m_remotes.push_back(std::move(remote));
+    git({QStringLiteral("remote"), QStringLiteral("add"), name, remotePath});
+    if (!branch.isEmpty())
+        git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("-u"), name, branch});
+    return remotePath;
+}
+
+}  // namespace pallix::test

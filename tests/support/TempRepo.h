@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Process/LocalGitRunner.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pallix::test {
+
+// A real repository in a temporary folder. Git never sees the developer's own
+// configuration (GIT_CONFIG_GLOBAL points at a file inside the folder and
+// GIT_CONFIG_NOSYSTEM is set), and identities and dates are pinned, so commit
+// ids are the same on every run. Each commit advances the clock by a minute.
+class TempRepo {
+public:
+    // Makes a repository on branch "main"; `bare` makes a bare one.
+    explicit TempRepo(bool bare = false);
+
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& relativePath) const;
+
+    // The variables every git child of a test gets.
+    Environment isolatedEnvironment() const;
+    // A runner whose children get the isolated environment.
+    std::shared_ptr<LocalGitRunner> runner() const;
+
+    // Runs git in the repository; a non-zero exit fails the test and throws.
+    QByteArray git(const QStringList& arguments, const std::optional<QByteArray>& input = std::nullopt) const;
+    // Runs git and returns whatever happened.
+    ProcessRunner::Output gitUnchecked(const QStringList& arguments,
+                                       const std::optional<QByteArray>& input = std::nullopt) const;
+
+    void writeFile(const QString& relativePath, const QByteArray& content) const;
+    // Stages everything and commits; returns the new commit id.
+    QString commit(const QString& message);
+    // Writes one file and commits it.
+    QString commitFile(const QString& relativePath, const QByteArray& content, const QString& message);
+    QString head() const;
+
+    void createBranch(const QString& name, const QString& startPoint = QStringLiteral("HEAD")) const;
+    void checkout(const QString& name) const;
+    void tag(const QString& name, const QString& annotation = {}) const;
+    void stash(const QString& message = {});
+    // Makes a bare repository next to this one, adds it as `name` and pushes
+    // `branch` to it with upstream tracking. Returns the bare repository's path.
+    QString addRemote(const QString& name = QStringLiteral("origin"), const QString& branch = QStringLiteral("main"));
+
+private:
+    Environment datedEnvironment();
+
+    QTemporaryDir m_root;
+    QString m_path;
+    int m_clock = 0;
+    std::vector<std::unique_ptr<TempRepo>> m_remotes;
+};
+
+}  // namespace pallix::test
