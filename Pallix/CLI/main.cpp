@@ -1,1 +1,82 @@
-int main() { return 0; }
+#include "CliCommand.h"
+
+#include "Core/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace pallix;
+using namespace pallix::cli;
+
+namespace {
+
+QString usageText()
+{
+    QString text = QStringLiteral("usage: pallix-cli [-C DIR] [--json] COMMAND [ARGS...]\n\ncommands:\n");
+    for (const CliCommand& command : commandTable())
+        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(command.usage), QString::fromLatin1(command.summary));
+    return text;
+}
+
+void printError(const QString& text)
+{
+    QTextStream err(stderr);
+    err << text << (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+}
+
+const CliCommand* findCommand(const QString& name)
+{
+    for (const CliCommand& command : commandTable()) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+int runCli(QStringList arguments)
+{
+    QString directory = QDir::currentPath();
+    bool json = false;
+    while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1Char('-'))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("--json")) {
+            json = true;
+        } else if (option == QLatin1String("-C") && !arguments.isEmpty()) {
+            directory = QDir(directory).absoluteFilePath(arguments.takeFirst());
+        } else if (option == QLatin1String("-h") || option == QLatin1String("--help")) {
+            QTextStream(stdout) << usageText();
+            return 0;
+        } else {
+            throw UsageError(QStringLiteral("Unknown option '") + option + QStringLiteral("'.\n") + usageText());
+        }
+    }
+    if (arguments.isEmpty())
+        throw UsageError(usageText());
+    const QString name = arguments.takeFirst();
+    const CliCommand* command = findCommand(name);
+    if (!command)
+        throw UsageError(QStringLiteral("Unknown command '") + name + QStringLiteral("'.\n") + usageText());
+    CliContext context(QDir::cleanPath(directory), json, arguments);
+    return waitForTask(command->run(context));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    arguments.removeFirst();
+    try {
+        return runCli(arguments);
+    } catch (const UsageError& error) {
+        printError(error.description());
+        return 2;
+    } catch (const Error& error) {
+        printError(error.description());
+        return 1;
+    }
+}

@@ -1,0 +1,91 @@
+#include "CliContext.h"
+
+#include <QJsonDocument>
+
+#include <cstdio>
+
+namespace pallix::cli {
+
+CliContext::CliContext(QString directory, bool json, QStringList arguments)
+    : m_directory(std::move(directory)), m_json(json), m_arguments(std::move(arguments)), m_out(stdout)
+{
+}
+
+std::optional<QString> CliContext::takeOption(const QString& name)
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
+        if (m_arguments[i] == name) {
+            if (i + 1 >= m_arguments.size())
+                throw UsageError(name + QStringLiteral(" needs a value."));
+            const QString value = m_arguments[i + 1];
+            m_arguments.remove(i, 2);
+            return value;
+        }
+        if (m_arguments[i].startsWith(prefix))
+            return m_arguments.takeAt(i).mid(prefix.size());
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliContext::takeIntOption(const QString& name)
+{
+    const std::optional<QString> text = takeOption(name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok || value < 0)
+        throw UsageError(name + QStringLiteral(" needs a number, not '") + *text + QStringLiteral("'."));
+    return value;
+}
+
+bool CliContext::takeFlag(const QString& name)
+{
+    return m_arguments.removeAll(name) > 0;
+}
+
+std::optional<QString> CliContext::takePositional()
+{
+    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
+        if (m_arguments[i] == QLatin1String("--")) {
+            if (i + 1 < m_arguments.size()) {
+                const QString value = m_arguments[i + 1];
+                m_arguments.remove(i + 1);
+                if (i + 1 >= m_arguments.size())
+                    m_arguments.remove(i);
+                return value;
+            }
+            return std::nullopt;
+        }
+        if (!m_arguments[i].startsWith(QLatin1Char('-')))
+            return m_arguments.takeAt(i);
+    }
+    return std::nullopt;
+}
+
+void CliContext::expectNoMoreArguments() const
+{
+    if (!m_arguments.isEmpty())
+        throw UsageError(QStringLiteral("Unexpected argument '") + m_arguments.first() + QStringLiteral("'."));
+}
+
+void CliContext::print(const QString& text)
+{
+    m_out << text;
+    if (!text.endsWith(QLatin1Char('\n')))
+        m_out << '\n';
+    m_out.flush();
+}
+
+void CliContext::printJson(const QJsonObject& object)
+{
+    print(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+void CliContext::printJson(const QJsonArray& array)
+{
+    print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+}  // namespace pallix::cli

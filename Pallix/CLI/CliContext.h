@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Core/Error.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+namespace pallix::cli {
+
+// A command used the wrong way; exits 2.
+class UsageError : public Error {
+public:
+    explicit UsageError(QString message) : m_message(std::move(message)) {}
+    QString description() const override { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// What a command gets: the folder to work in, the output mode and its own
+// arguments, which it takes apart with the helpers below.
+class CliContext {
+public:
+    CliContext(QString directory, bool json, QStringList arguments);
+
+    const QString& directory() const { return m_directory; }
+    bool json() const { return m_json; }
+
+    // Removes "--name VALUE" (or "--name=VALUE") from the arguments.
+    std::optional<QString> takeOption(const QString& name);
+    std::optional<int> takeIntOption(const QString& name);
+    bool takeFlag(const QString& name);
+    // The next positional argument, if any.
+    std::optional<QString> takePositional();
+    // Fails with a usage error when arguments are left over.
+    void expectNoMoreArguments() const;
+
+    void print(const QString& text);
+    void printJson(const QJsonObject& object);
+    void printJson(const QJsonArray& array);
+
+private:
+    QString m_directory;
+    bool m_json;
+    QStringList m_arguments;
+    QTextStream m_out;
+};
+
+}  // namespace pallix::cli
