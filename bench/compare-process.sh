@@ -1,0 +1,75 @@
+#!/bin/sh
+# Runs GitProcessBench once and prints, for each measured pair, Pallix's time
+# over the plain baseline's time for the same work (1.00 = as fast; above 1 =
+# slower). Builds nothing.
+#
+#   bench/compare-process.sh [benchmark options...]
+#
+# GIT_PROCESS_BENCH names the binary (default: build/bench/GitProcessBench
+# next to this script's folder). Options given are passed on and win over the
+# defaults below. The pairs run interleaved, repeated, and are compared by
+# their medians, which keeps a neighbour's load from landing on one side only.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+binary=${GIT_PROCESS_BENCH:-$here/../build/bench/GitProcessBench}
+if [ ! -x "$binary" ]; then
+    echo "compare-process.sh: no benchmark binary at $binary (build the GitProcessBench target)" >&2
+    exit 2
+fi
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT INT TERM
+
+"$binary" \
+    --benchmark_min_time=0.5 \
+    --benchmark_repetitions=3 \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$results" \
+    --benchmark_out_format=json \
+    "$@"
+
+python3 - "$results" <<'EOF'
+import json
+import sys
+
+with open(sys.argv[1]) as stream:
+    runs = json.load(stream)["benchmarks"]
+
+def figure(name, field):
+    """The median over repetitions when there are several, else the single run."""
+    # Benchmarks timed in wall-clock time carry a "/real_time" suffix.
+    mine = [r for r in runs if r["run_name"] in (name, name + "/real_time")]
+    medians = [r for r in mine if r.get("aggregate_name") == "median"]
+    plain = [r for r in mine if r["run_type"] == "iteration"]
+    chosen = medians or plain
+    if not chosen or chosen[0].get("error_occurred"):
+        return None
+    return float(chosen[0][field])
+
+# (label, Pallix run, baseline run, field, field is a rate, goal)
+pairs = [
+    ("per call, sequential   (git --version)", "version/sequential/pallix", "version/sequential/fork",
+     "per_call", False, 1.2),
+    ("per call, 32 at once   (git --version)", "version/concurrent32/pallix", "version/concurrent32/fork",
+     "per_call", False, 1.2),
+    ("throughput             (cat-file --batch, 50 MB)", "catfile_batch/pallix", "catfile_batch/shell",
+     "bytes_per_second", True, 1.5),
+    ("throughput, shell reading a pipe instead of /dev/null", "catfile_batch/pallix", "catfile_batch/shell_to_pipe",
+     "bytes_per_second", True, 1.5),
+]
+
+print()
+print("Pallix time / baseline time")
+missed = False
+for label, ours, theirs, field, is_rate, goal in pairs:
+    a, b = figure(ours, field), figure(theirs, field)
+    if a is None or b is None:
+        print(f"  {label}: not measured")
+        continue
+    ratio = b / a if is_rate else a / b
+    verdict = "ok" if ratio <= goal else "MISSES the goal"
+    missed |= ratio > goal
+    print(f"  {label}: {ratio:.2f}  (goal <= {goal}) {verdict}")
+sys.exit(1 if missed else 0)
+EOF
