@@ -10,4 +10,21 @@ QCoro::Task<int> versionCommand(CliContext& context);
 QCoro::Task<int> messageCommand(CliContext& context);
 QCoro::Task<int> demoCommand(CliContext& context);
 
+// Reading a repository
+QCoro::Task<int> statusCommand(CliContext& context);
+QCoro::Task<int> logCommand(CliContext& context);
+QCoro::Task<int> showCommand(CliContext& context);
+QCoro::Task<int> branchesCommand(CliContext& context);
+QCoro::Task<int> remoteBranchesCommand(CliContext& context);
+QCoro::Task<int> tagsCommand(CliContext& context);
+QCoro::Task<int> remotesCommand(CliContext& context);
+QCoro::Task<int> stashesCommand(CliContext& context);
+QCoro::Task<int> reflogCommand(CliContext& context);
+QCoro::Task<int> worktreesCommand(CliContext& context);
+QCoro::Task<int> submodulesCommand(CliContext& context);
+QCoro::Task<int> stateCommand(CliContext& context);
+QCoro::Task<int> aheadBehindCommand(CliContext& context);
+QCoro::Task<int> compareCommand(CliContext& context);
+QCoro::Task<int> trackedFilesCommand(CliContext& context);
+
 }  // namespace pallix::cli

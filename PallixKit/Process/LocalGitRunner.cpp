@@ -46,7 +46,7 @@ QString LocalGitRunner::rebuildPath(const std::optional<QString>& path)
 {
     QStringList pieces = path.value_or(QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin"))
                              .split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString folder : {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")}) {
+    for (const QString& folder : {QStringLiteral("/opt/homebrew/bin"), QStringLiteral("/usr/local/bin")}) {
         if (!pieces.contains(folder))
             pieces.append(folder);
     }

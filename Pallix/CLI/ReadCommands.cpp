@@ -1,0 +1,197 @@
+// Commands that read a repository and print what the facade returns.
+#include "Commands.h"
+#include "RecordJson.h"
+#include "RecordTable.h"
+
+#include "Process/LocalGitRunner.h"
+#include "Repository/GitRepository.h"
+
+#include <algorithm>
+
+namespace pallix::cli {
+
+namespace {
+
+class NoUpstream : public Error {
+public:
+    QString description() const override { return QStringLiteral("The current branch has no upstream."); }
+};
+
+QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context)
+{
+    return GitRepository::open(context.directory(), std::make_shared<LocalGitRunner>());
+}
+
+template <typename Value>
+void printValue(CliContext& context, const Value& value)
+{
+    if (context.json()) {
+        context.printJson(toJson(value));
+        return;
+    }
+    const QString table = toTable(value);
+    if (!table.isEmpty())
+        context.print(table);
+}
+
+// The whole body of a command that takes no arguments and prints one read.
+template <typename Value>
+QCoro::Task<int> printRead(CliContext& context, QCoro::Task<Value> (GitRepository::*read)())
+{
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await (repository.get()->*read)());
+    co_return 0;
+}
+
+QString requirePositional(CliContext& context, const char* usage)
+{
+    const std::optional<QString> value = context.takePositional();
+    if (!value)
+        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(usage));
+    return *value;
+}
+
+}  // namespace
+
+QCoro::Task<int> statusCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::status);
+}
+
+QCoro::Task<int> logCommand(CliContext& context)
+{
+    const int maxCount = context.takeIntOption(QStringLiteral("--max")).value_or(100);
+    const int skip = context.takeIntOption(QStringLiteral("--skip")).value_or(0);
+    const std::optional<QString> branch = context.takeOption(QStringLiteral("--branch"));
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await repository->log(maxCount, skip, branch));
+    co_return 0;
+}
+
+QCoro::Task<int> showCommand(CliContext& context)
+{
+    const QString sha = requirePositional(context, "show SHA");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await repository->commitDetail(sha));
+    co_return 0;
+}
+
+QCoro::Task<int> branchesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::branches);
+}
+
+QCoro::Task<int> remoteBranchesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::remoteBranches);
+}
+
+QCoro::Task<int> tagsCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::tags);
+}
+
+QCoro::Task<int> remotesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::remotes);
+}
+
+QCoro::Task<int> stashesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::stashes);
+}
+
+QCoro::Task<int> reflogCommand(CliContext& context)
+{
+    const int maxCount = context.takeIntOption(QStringLiteral("--max")).value_or(100);
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await repository->reflog(maxCount));
+    co_return 0;
+}
+
+QCoro::Task<int> worktreesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::worktrees);
+}
+
+QCoro::Task<int> submodulesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::submodules);
+}
+
+QCoro::Task<int> trackedFilesCommand(CliContext& context)
+{
+    return printRead(context, &GitRepository::listTrackedFiles);
+}
+
+QCoro::Task<int> stateCommand(CliContext& context)
+{
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const std::optional<BranchInfo>& branch = repository->currentBranch();
+    const RepositoryState state = repository->repositoryState();
+    if (context.json()) {
+        QJsonObject object{{QStringLiteral("repositoryState"), repositoryStateName(state)}};
+        if (branch)
+            object.insert(QStringLiteral("currentBranch"), toJson(*branch));
+        context.printJson(object);
+    } else {
+        const QList<QStringList> rows{
+            {QStringLiteral("branch"), branch ? branch->name : QString(), branch ? branch->targetSHA : QString()},
+            {QStringLiteral("state"), repositoryStateDisplayName(state)},
+        };
+        context.print(alignedColumns(rows));
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> aheadBehindCommand(CliContext& context)
+{
+    const std::optional<QString> base = context.takeOption(QStringLiteral("--base"));
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    if (!base) {
+        const std::optional<AheadBehind> counts = co_await repository->aheadBehind();
+        if (!counts)
+            throw NoUpstream();
+        if (context.json())
+            context.printJson(toJson(*counts));
+        else
+            context.print(QStringLiteral("ahead %1, behind %2").arg(counts->ahead).arg(counts->behind));
+        co_return 0;
+    }
+
+    const QHash<QString, AheadBehind> counts = co_await repository->aheadBehind(*base);
+    QStringList names = counts.keys();
+    std::sort(names.begin(), names.end());
+    QJsonArray array;
+    QList<QStringList> rows;
+    for (const QString& name : std::as_const(names)) {
+        const AheadBehind& pair = counts[name];
+        QJsonObject object = toJson(pair);
+        object.insert(QStringLiteral("name"), name);
+        array.append(object);
+        rows.append({name, QStringLiteral("ahead %1").arg(pair.ahead), QStringLiteral("behind %1").arg(pair.behind)});
+    }
+    if (context.json())
+        context.printJson(array);
+    else if (!rows.isEmpty())
+        context.print(alignedColumns(rows));
+    co_return 0;
+}
+
+QCoro::Task<int> compareCommand(CliContext& context)
+{
+    const QString base = requirePositional(context, "compare BASE COMPARE");
+    const QString compare = requirePositional(context, "compare BASE COMPARE");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await repository->compareBranches(base, compare));
+    co_return 0;
+}
+
+}  // namespace pallix::cli

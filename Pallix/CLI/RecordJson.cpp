@@ -1,0 +1,181 @@
+#include "RecordJson.h"
+
+namespace pallix::cli {
+
+namespace {
+
+void insertOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertOptional(QJsonObject& object, const QString& key, const std::optional<int>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertOptional(QJsonObject& object, const QString& key, const std::optional<QDateTime>& value)
+{
+    if (value)
+        object.insert(key, isoDate(*value));
+}
+
+}  // namespace
+
+QString isoDate(const QDateTime& date)
+{
+    return date.toUTC().toString(Qt::ISODate);
+}
+
+QJsonObject toJson(const CommitInfo& commit)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), commit.id},
+        {QStringLiteral("message"), commit.message},
+        {QStringLiteral("summary"), commit.summary},
+        {QStringLiteral("authorName"), commit.authorName},
+        {QStringLiteral("authorEmail"), commit.authorEmail},
+        {QStringLiteral("authorDate"), isoDate(commit.authorDate)},
+        {QStringLiteral("committerName"), commit.committerName},
+        {QStringLiteral("committerEmail"), commit.committerEmail},
+        {QStringLiteral("committerDate"), isoDate(commit.committerDate)},
+        {QStringLiteral("parentIDs"), toJson(commit.parentIDs)},
+        {QStringLiteral("isSigned"), commit.isSigned},
+    };
+    insertOptional(object, QStringLiteral("body"), commit.body);
+    return object;
+}
+
+QJsonObject toJson(const BranchInfo& branch)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), branch.id},
+        {QStringLiteral("name"), branch.name},
+        {QStringLiteral("isLocal"), branch.isLocal},
+        {QStringLiteral("isRemote"), branch.isRemote},
+        {QStringLiteral("isHEAD"), branch.isHEAD},
+        {QStringLiteral("targetSHA"), branch.targetSHA},
+        {QStringLiteral("ahead"), branch.ahead},
+        {QStringLiteral("behind"), branch.behind},
+    };
+    insertOptional(object, QStringLiteral("remoteName"), branch.remoteName);
+    insertOptional(object, QStringLiteral("upstream"), branch.upstream);
+    return object;
+}
+
+QJsonObject toJson(const TagInfo& tag)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), tag.id},
+        {QStringLiteral("name"), tag.name},
+        {QStringLiteral("targetSHA"), tag.targetSHA},
+        {QStringLiteral("isAnnotated"), tag.isAnnotated},
+    };
+    insertOptional(object, QStringLiteral("message"), tag.message);
+    insertOptional(object, QStringLiteral("taggerName"), tag.taggerName);
+    insertOptional(object, QStringLiteral("taggerDate"), tag.taggerDate);
+    return object;
+}
+
+QJsonObject toJson(const RemoteInfo& remote)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), remote.id},
+        {QStringLiteral("name"), remote.name},
+        {QStringLiteral("url"), remote.url},
+    };
+    insertOptional(object, QStringLiteral("pushURL"), remote.pushURL);
+    return object;
+}
+
+QJsonObject toJson(const StatusEntry& entry)
+{
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("path"), entry.path},
+        {QStringLiteral("indexStatus"), fileStatusName(entry.indexStatus)},
+        {QStringLiteral("workdirStatus"), fileStatusName(entry.workdirStatus)},
+    };
+}
+
+QJsonObject toJson(const StashEntry& stash)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), stash.id},
+        {QStringLiteral("message"), stash.message},
+        {QStringLiteral("sha"), stash.sha},
+        {QStringLiteral("date"), isoDate(stash.date)},
+    };
+    insertOptional(object, QStringLiteral("branchName"), stash.branchName);
+    return object;
+}
+
+QJsonObject toJson(const ReflogEntry& entry)
+{
+    return {
+        {QStringLiteral("id"), entry.id},
+        {QStringLiteral("oldSHA"), entry.oldSHA},
+        {QStringLiteral("newSHA"), entry.newSHA},
+        {QStringLiteral("committerName"), entry.committerName},
+        {QStringLiteral("committerEmail"), entry.committerEmail},
+        {QStringLiteral("date"), isoDate(entry.date)},
+        {QStringLiteral("message"), entry.message},
+    };
+}
+
+QJsonObject toJson(const WorktreeInfo& worktree)
+{
+    QJsonObject object{
+        {QStringLiteral("path"), worktree.path},
+        {QStringLiteral("headSHA"), worktree.headSHA},
+        {QStringLiteral("isMain"), worktree.isMain},
+        {QStringLiteral("isPrunable"), worktree.isPrunable},
+        {QStringLiteral("isLocked"), worktree.isLocked},
+    };
+    insertOptional(object, QStringLiteral("branch"), worktree.branch);
+    return object;
+}
+
+QJsonObject toJson(const SubmoduleInfo& submodule)
+{
+    QJsonObject object{
+        {QStringLiteral("name"), submodule.name},
+        {QStringLiteral("path"), submodule.path},
+        {QStringLiteral("state"), submoduleStateName(submodule.state)},
+    };
+    insertOptional(object, QStringLiteral("url"), submodule.url);
+    insertOptional(object, QStringLiteral("sha"), submodule.sha);
+    return object;
+}
+
+QJsonObject toJson(const AheadBehind& counts)
+{
+    return {{QStringLiteral("ahead"), counts.ahead}, {QStringLiteral("behind"), counts.behind}};
+}
+
+QJsonObject toJson(const ChangedFileStat& file)
+{
+    QJsonObject object{{QStringLiteral("path"), file.path}};
+    insertOptional(object, QStringLiteral("additions"), file.additions);
+    insertOptional(object, QStringLiteral("deletions"), file.deletions);
+    return object;
+}
+
+QJsonObject toJson(const BranchComparison& comparison)
+{
+    return {
+        {QStringLiteral("onlyInBase"), toJson(comparison.onlyInBase)},
+        {QStringLiteral("onlyInCompare"), toJson(comparison.onlyInCompare)},
+        {QStringLiteral("equivalentCount"), comparison.equivalentCount},
+        {QStringLiteral("files"), toJson(comparison.files)},
+    };
+}
+
+QJsonArray toJson(const QStringList& strings)
+{
+    return QJsonArray::fromStringList(strings);
+}
+
+}  // namespace pallix::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Records/AheadBehind.h"
+#include "Records/BranchComparison.h"
+#include "Records/BranchInfo.h"
+#include "Records/ChangedFileStat.h"
+#include "Records/CommitInfo.h"
+#include "Records/ReflogEntry.h"
+#include "Records/RemoteInfo.h"
+#include "Records/StashEntry.h"
+#include "Records/StatusEntry.h"
+#include "Records/SubmoduleInfo.h"
+#include "Records/TagInfo.h"
+#include "Records/WorktreeInfo.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace pallix::cli {
+
+// Records as --json prints them: keys are the record's field names, enum
+// cases their case names, dates ISO 8601 in UTC, absent optionals left out.
+
+// "2024-01-15T10:01:00Z".
+QString isoDate(const QDateTime& date);
+
+QJsonObject toJson(const CommitInfo& commit);
+QJsonObject toJson(const BranchInfo& branch);
+QJsonObject toJson(const TagInfo& tag);
+QJsonObject toJson(const RemoteInfo& remote);
+QJsonObject toJson(const StatusEntry& entry);
+QJsonObject toJson(const StashEntry& stash);
+QJsonObject toJson(const ReflogEntry& entry);
+QJsonObject toJson(const WorktreeInfo& worktree);
+QJsonObject toJson(const SubmoduleInfo& submodule);
+QJsonObject toJson(const AheadBehind& counts);
+QJsonObject toJson(const ChangedFileStat& file);
+QJsonObject toJson(const BranchComparison& comparison);
+QJsonArray toJson(const QStringList& strings);
+
+template <typename Record>
+QJsonArray toJson(const QList<Record>& records)
+{
+    QJsonArray array;
+    for (const Record& record : records)
+        array.append(toJson(record));
+    return array;
+}
+
+}  // namespace pallix::cli

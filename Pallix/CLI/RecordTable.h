@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Records/BranchComparison.h"
+#include "Records/BranchInfo.h"
+#include "Records/CommitInfo.h"
+#include "Records/ReflogEntry.h"
+#include "Records/RemoteInfo.h"
+#include "Records/StashEntry.h"
+#include "Records/StatusEntry.h"
+#include "Records/SubmoduleInfo.h"
+#include "Records/TagInfo.h"
+#include "Records/WorktreeInfo.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace pallix::cli {
+
+// Records as the command line prints them without --json: one line per
+// record, short aligned columns. An empty list gives an empty text.
+
+// Each column padded to its widest cell, two spaces apart; the last is not padded.
+QString alignedColumns(const QList<QStringList>& rows);
+
+QString toTable(const QList<StatusEntry>& entries);
+QString toTable(const QList<CommitInfo>& commits);
+QString toTable(const CommitInfo& commit);
+QString toTable(const QList<BranchInfo>& branches);
+QString toTable(const QList<TagInfo>& tags);
+QString toTable(const QList<RemoteInfo>& remotes);
+QString toTable(const QList<StashEntry>& stashes);
+QString toTable(const QList<ReflogEntry>& entries);
+QString toTable(const QList<WorktreeInfo>& worktrees);
+QString toTable(const QList<SubmoduleInfo>& submodules);
+QString toTable(const BranchComparison& comparison);
+QString toTable(const QStringList& lines);
+
+}  // namespace pallix::cli

@@ -1,0 +1,280 @@
+#include "Core/WaitFor.h"
+#include "Git/GitRepositoryError.h"
+#include "Repository/GitRepository.h"
+#include "support/RecordingGitRunner.h"
+#include "support/TempRepo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pallix;
+using pallix::test::RecordingGitRunner;
+using pallix::test::TempRepo;
+
+namespace {
+
+std::unique_ptr<GitRepository> openRepository(const TempRepo& repo, const QString& path = {})
+{
+    return waitForTask(GitRepository::open(path.isEmpty() ? repo.path() : path, repo.runner()));
+}
+
+// main and side both change the same line of file.txt.
+void makeConflictingBranches(TempRepo& repo)
+{
+    repo.commitFile(QStringLiteral("file.txt"), "base\n", QStringLiteral("base"));
+    repo.createBranch(QStringLiteral("side"));
+    repo.commitFile(QStringLiteral("file.txt"), "main\n", QStringLiteral("main change"));
+    repo.checkout(QStringLiteral("side"));
+    repo.commitFile(QStringLiteral("file.txt"), "side\n", QStringLiteral("side change"));
+    repo.checkout(QStringLiteral("main"));
+}
+
+void runGit(const TempRepo& repo, const QString& directory, const QStringList& arguments,
+            const Environment& extra = {})
+{
+    GitInvocation invocation{arguments, directory, {}, repo.isolatedEnvironment(), std::nullopt};
+    layEnvironment(invocation.environment, extra);
+    ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), std::nullopt);
+}
+
+}  // namespace
+
+TEST(GitRepositoryOpening, FolderThatIsNoRepositoryFails)
+{
+    QTemporaryDir plain;
+    const QStringList paths = {plain.path(), plain.filePath(QStringLiteral("missing"))};
+    for (const QString& path : paths) {
+        try {
+            waitForTask(GitRepository::open(path, std::make_shared<LocalGitRunner>()));
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const GitRepositoryError& error) {
+            EXPECT_EQ(error.kind(), GitRepositoryError::Kind::notAGitRepository);
+            EXPECT_EQ(error.description(), QStringLiteral("'") + path + QStringLiteral("' is not a Git repository."));
+        }
+    }
+}
+
+TEST(GitRepositoryOpening, ReadsTheCurrentBranch)
+{
+    TempRepo repo;
+    std::unique_ptr<GitRepository> unborn = openRepository(repo);
+    ASSERT_TRUE(unborn->currentBranch());
+    EXPECT_EQ(unborn->currentBranch()->name, QStringLiteral("main"));
+    EXPECT_EQ(unborn->currentBranch()->targetSHA, QString());
+    EXPECT_EQ(unborn->displayName(), QStringLiteral("repo"));
+
+    const QString first = repo.commitFile(QStringLiteral("a"), "1\n", QStringLiteral("one"));
+    repo.addRemote();
+    repo.commitFile(QStringLiteral("a"), "2\n", QStringLiteral("two"));
+    std::unique_ptr<GitRepository> ahead = openRepository(repo);
+    const BranchInfo& main = *ahead->currentBranch();
+    EXPECT_EQ(main.id, QStringLiteral("refs/heads/main"));
+    EXPECT_EQ(main.targetSHA, repo.head());
+    EXPECT_EQ(main.upstream, QStringLiteral("refs/remotes/origin/main"));
+    EXPECT_EQ(main.ahead, 1);
+    EXPECT_EQ(main.behind, 0);
+    EXPECT_TRUE(main.isLocal && main.isHEAD);
+
+    repo.checkout(first);
+    std::unique_ptr<GitRepository> detached = openRepository(repo);
+    EXPECT_EQ(detached->currentBranch()->name, QStringLiteral("HEAD"));
+    EXPECT_EQ(detached->currentBranch()->targetSHA, first);
+    EXPECT_FALSE(detached->currentBranch()->isLocal);
+    EXPECT_EQ(waitForTask(detached->aheadBehind()), std::nullopt);
+}
+
+// Each in-progress operation, left stopped on a conflict or mid-way by real git.
+TEST(GitRepositoryState, DetectsEveryInProgressOperation)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        Environment environment;
+        RepositoryState expected;
+    };
+    const Environment editFirst = {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i 1s/^pick/edit/")}};
+    const QList<Case> cases = {
+        {"none", {QStringLiteral("status")}, {}, RepositoryState::normal},
+        {"merge", {QStringLiteral("merge"), QStringLiteral("side")}, {}, RepositoryState::merge},
+        // Since git 2.26 a plain rebase runs on the sequencer and leaves the same
+        // marker as "rebase -i"; git status calls both an interactive rebase.
+        {"rebase", {QStringLiteral("rebase"), QStringLiteral("side")}, {}, RepositoryState::rebaseInteractive},
+        {"rebase --apply", {QStringLiteral("rebase"), QStringLiteral("--apply"), QStringLiteral("side")}, {},
+         RepositoryState::rebase},
+        {"rebase -i", {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~1")}, editFirst,
+         RepositoryState::rebaseInteractive},
+        {"cherry-pick", {QStringLiteral("cherry-pick"), QStringLiteral("side")}, {}, RepositoryState::cherrypick},
+        {"revert", {QStringLiteral("revert"), QStringLiteral("--no-edit"), QStringLiteral("HEAD~1")}, {},
+         RepositoryState::revert},
+        {"bisect", {QStringLiteral("bisect"), QStringLiteral("start")}, {}, RepositoryState::bisect},
+    };
+    for (const Case& c : cases) {
+        TempRepo repo;
+        makeConflictingBranches(repo);
+        runGit(repo, repo.path(), c.arguments, c.environment);
+        EXPECT_EQ(openRepository(repo)->repositoryState(), c.expected) << c.name;
+    }
+}
+
+TEST(GitRepositoryState, LinkedWorktreeHasItsOwnState)
+{
+    TempRepo repo;
+    makeConflictingBranches(repo);
+    const QString linked = repo.path() + QStringLiteral("-linked");
+    repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"),
+              QStringLiteral("other"), linked, QStringLiteral("main")});
+    runGit(repo, linked, {QStringLiteral("merge"), QStringLiteral("side")});
+
+    EXPECT_EQ(openRepository(repo, linked)->repositoryState(), RepositoryState::merge);
+    EXPECT_EQ(openRepository(repo)->repositoryState(), RepositoryState::normal);
+    QDir(linked).removeRecursively();
+}
+
+TEST(GitRepositoryState, RefreshPublishesOnlyChanges)
+{
+    TempRepo repo;
+    makeConflictingBranches(repo);
+    repo.gitUnchecked({QStringLiteral("merge"), QStringLiteral("side")});
+    std::unique_ptr<GitRepository> repository = openRepository(repo);
+    ASSERT_EQ(repository->repositoryState(), RepositoryState::merge);
+    int stateSignals = 0;
+    int branchSignals = 0;
+    QObject::connect(repository.get(), &GitRepository::repositoryStateChanged, repository.get(), [&] { ++stateSignals; });
+    QObject::connect(repository.get(), &GitRepository::currentBranchChanged, repository.get(), [&] { ++branchSignals; });
+
+    waitForTask(repository->refreshState());
+    EXPECT_EQ(stateSignals, 0);
+    repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
+    waitForTask(repository->refreshState());
+    EXPECT_EQ(stateSignals, 1);
+    EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
+    EXPECT_EQ(branchSignals, 0);
+
+    repo.checkout(QStringLiteral("side"));
+    waitForTask(repository->refreshState());
+    EXPECT_EQ(branchSignals, 1);
+    EXPECT_EQ(repository->currentBranch()->name, QStringLiteral("side"));
+}
+
+namespace {
+
+// Opening costs these calls; the state files are absent from the fake's disk.
+std::shared_ptr<RecordingGitRunner> runnerForOpening()
+{
+    auto runner = std::make_shared<RecordingGitRunner>();
+    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}, QStringLiteral(".git\n"));
+    runner->expect({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
+                   QStringLiteral("refs/heads/main\n"));
+    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, QString(40, QLatin1Char('a')) + '\n');
+    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"), QStringLiteral("@{u}")}, {}, 128,
+                   QStringLiteral("fatal: no upstream configured for branch 'main'\n"));
+    return runner;
+}
+
+QString withNuls(QString text)
+{
+    return text.replace(QLatin1Char('|'), QLatin1Char('\0'));
+}
+
+const QString aheadBehindFormat = QStringLiteral("--format=%(refname:short)%00%(ahead-behind:refs/heads/main)");
+
+}  // namespace
+
+TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
+{
+    auto runner = runnerForOpening();
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.40.1\n"));
+    QString branchLines;
+    for (int i = 0; i < 30; ++i)
+        branchLines += withNuls(QStringLiteral("refs/heads/b%1|b%1|%2||||\n").arg(i).arg(QString(40, QLatin1Char('c'))));
+    runner->expect({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)%00%(refname:short)%00%(objectname)"
+                                                                   "%00%(upstream)%00%(upstream:track)%00%(HEAD)")},
+                   branchLines);
+    for (int i = 0; i < 30; ++i)
+        runner->expect({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
+                        QStringLiteral("refs/heads/main...refs/heads/b%1").arg(i)},
+                       QStringLiteral("%1\t%2\n").arg(i).arg(i + 100));
+
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    ASSERT_EQ(counts.size(), 30);
+    EXPECT_EQ(counts.value(QStringLiteral("b7")), (AheadBehind{107, 7}));
+    runner->verify();
+}
+
+TEST(GitRepositoryAheadBehind, FromGit241OneForEachRefCountsAll)
+{
+    auto runner = runnerForOpening();
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.41.0\n"));
+    runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")},
+                   withNuls(QStringLiteral("main|0 0\nfeature|3 1\n")));
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{3, 1}));
+
+    // The version is asked once per repository.
+    runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")}, QString());
+    waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    runner->verify();
+}
+
+TEST(GitRepositoryAheadBehind, RealGitAgreesWithTheCounts)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a"), "1\n", QStringLiteral("one"));
+    repo.createBranch(QStringLiteral("feature"));
+    repo.commitFile(QStringLiteral("a"), "2\n", QStringLiteral("two on main"));
+    repo.checkout(QStringLiteral("feature"));
+    repo.commitFile(QStringLiteral("b"), "1\n", QStringLiteral("one on feature"));
+    repo.commitFile(QStringLiteral("b"), "2\n", QStringLiteral("two on feature"));
+    std::unique_ptr<GitRepository> repository = openRepository(repo);
+
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{2, 1}));
+    EXPECT_EQ(counts.value(QStringLiteral("main")), (AheadBehind{0, 0}));
+}
+
+TEST(GitRepositoryReading, RevisionsThatLookLikeOptionsNeverReachGit)
+{
+    auto runner = runnerForOpening();
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    const QString hostile = QStringLiteral("--output=/tmp/owned");
+    try {
+        waitForTask(repository->commitDetail(hostile));
+        ADD_FAILURE() << "expected commitNotFound";
+    } catch (const GitRepositoryError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Commit '--output=/tmp/owned' not found."));
+    }
+    EXPECT_THROW(waitForTask(repository->log(10, 0, hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository->compareBranches(QStringLiteral("main"), hostile)), GitRepositoryError);
+    runner->verify();
+}
+
+TEST(GitRepositoryReading, LogPagesAndCommitDetail)
+{
+    TempRepo repo;
+    QStringList ids;
+    for (int i = 1; i <= 5; ++i)
+        ids.prepend(repo.commitFile(QStringLiteral("f"), QByteArray::number(i), QStringLiteral("commit %1").arg(i)));
+    std::unique_ptr<GitRepository> repository = openRepository(repo);
+
+    const QList<CommitInfo> page = waitForTask(repository->log(2, 1, std::nullopt));
+    ASSERT_EQ(page.size(), 2);
+    EXPECT_EQ(page[0].id, ids[1]);
+    EXPECT_EQ(page[1].id, ids[2]);
+    EXPECT_EQ(page[0].parentIDs, QStringList{ids[2]});
+
+    const CommitInfo root = waitForTask(repository->commitDetail(ids.last()));
+    EXPECT_TRUE(root.parentIDs.isEmpty());
+    EXPECT_EQ(root.summary, QStringLiteral("commit 1"));
+    EXPECT_EQ(root.authorName, QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(root.committerDate, QDateTime(QDate(2024, 1, 15), QTime(10, 1), Qt::UTC));
+    EXPECT_FALSE(root.isSigned);
+
+    EXPECT_EQ(waitForTask(repository->commitIDs(ids[3], ids[0])), (QStringList{ids[0], ids[1], ids[2]}));
+    EXPECT_TRUE(waitForTask(repository->isAncestor(ids[3], ids[0])));
+    EXPECT_FALSE(waitForTask(repository->isAncestor(ids[0], ids[3])));
+    EXPECT_EQ(waitForTask(repository->nameRelativeToRefs(ids[1])), QStringLiteral("main~1"));
+}
