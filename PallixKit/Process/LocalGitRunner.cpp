@@ -53,13 +53,19 @@ QString LocalGitRunner::rebuildPath(const std::optional<QString>& path)
     return pieces.join(QLatin1Char(':'));
 }
 
+// Read once: decoding the whole environment for every git run would cost more
+// than starting the child. Variables that change while we run reach git
+// through the environment provider instead.
 Environment LocalGitRunner::currentProcessEnvironment()
 {
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    Environment environment;
-    const QStringList names = system.keys();
-    for (const QString& name : names)
-        environment.insert(name, system.value(name));
+    static const Environment environment = [] {
+        const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+        Environment variables;
+        const QStringList names = system.keys();
+        for (const QString& name : names)
+            variables.insert(name, system.value(name));
+        return variables;
+    }();
     return environment;
 }
 

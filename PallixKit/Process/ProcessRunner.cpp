@@ -27,7 +27,6 @@ namespace pallix {
 namespace {
 
 constexpr qsizetype stdoutReadSize = 256 * 1024;
-constexpr int largePipeSize = 1024 * 1024;
 
 // Git children run on these threads. Every run blocks one thread until its
 // child exits, and any number of runs may be in flight, so the pool is large.
@@ -163,16 +162,21 @@ pid_t spawnChild(const ProcessRunner::Launch& launch, int stdinFd, int stdoutFd,
     return pid;
 }
 
-// Reads what is available into the end of `buffer`; false at end of file or on error.
+// Reads what is available into the spare room at the end of `buffer`, at most
+// `maximum` bytes; false at end of file or on error. The buffer starts small
+// and doubles when full, so short outputs stay small and long ones are
+// copied only a logarithmic number of times.
 bool readAvailable(int fd, QByteArray& buffer, qsizetype maximum)
 {
+    constexpr qsizetype initialCapacity = 16 * 1024;
     const qsizetype oldSize = buffer.size();
-    if (buffer.capacity() - oldSize < maximum)
-        buffer.reserve(std::max(buffer.capacity() * 2, oldSize + maximum));
-    buffer.resize(oldSize + maximum);
+    if (buffer.capacity() == oldSize)
+        buffer.reserve(std::max(initialCapacity, buffer.capacity() * 2));
+    const qsizetype room = std::min(buffer.capacity() - oldSize, maximum);
+    buffer.resize(oldSize + room);
     ssize_t count;
     do {
-        count = ::read(fd, buffer.data() + oldSize, size_t(maximum));
+        count = ::read(fd, buffer.data() + oldSize, size_t(room));
     } while (count < 0 && errno == EINTR);
     buffer.resize(oldSize + std::max<ssize_t>(count, 0));
     return count > 0;
@@ -321,8 +325,6 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
     std::optional<Pipe> in;
     if (input)
         in.emplace();
-    // A larger pipe lets a chatty child write more between our wake-ups.
-    ::fcntl(out.readEnd(), F_SETPIPE_SZ, largePipeSize);
 
     const pid_t pid = spawnChild(launch, in ? in->readEnd() : -1, out.writeEnd(), err.writeEnd());
     out.closeWrite();

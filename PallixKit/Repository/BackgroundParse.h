@@ -16,9 +16,12 @@ namespace pallix {
 template <typename Parse>
 QCoro::Task<std::invoke_result_t<Parse, const QByteArray&>> parseInBackground(QByteArray output, Parse parse)
 {
-    co_return co_await QtConcurrent::run([output = std::move(output), parse = std::move(parse)] {
+    // The future is named on purpose: g++ 12 frees the captures of a lambda
+    // made inside a co_await expression one time too many.
+    auto parsing = QtConcurrent::run([output = std::move(output), parse = std::move(parse)] {
         return parse(output);
     });
+    co_return co_await parsing;
 }
 
 }  // namespace pallix
