@@ -9,3 +9,9 @@ cli="${PALLIX_BUILD_DIR:-$root/build}/Pallix/CLI/pallix-cli"
 demo=$("$cli" demo)
 echo "Demo repository: $demo"
 echo "Git: $("$cli" version)"
+for command in status branches "log --max 5"; do
+  echo
+  echo "\$ pallix-cli $command"
+  # shellcheck disable=SC2086  # the command's words are meant to split
+  "$cli" -C "$demo" $command
+done

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
@@ -68,6 +69,9 @@ int runCli(QStringList arguments)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Standard error carries only the failure sentence; the library's log
+    // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true".
+    QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false"));
     QStringList arguments = app.arguments();
     arguments.removeFirst();
     try {
