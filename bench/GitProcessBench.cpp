@@ -428,21 +428,25 @@ void catFileBatchShell(benchmark::State& state, Context& context, bool toPipe)
     state.SetBytesProcessed(state.iterations() * blobs.batchOutputSize);
 }
 
+// The baselines come first: fork() gets slower with every thread and mapped
+// page of the parent, and the Pallix runs leave a pool of threads and a grown
+// heap behind. Run in this order, the baseline meets the lean process a plain
+// C program would be.
 void registerBenchmarks(Context& context)
 {
     const auto add = [&context](const char* name, auto body) {
         return benchmark::RegisterBenchmark(name, [&context, body](benchmark::State& state) { body(state, context); })
             ->UseRealTime();
     };
-    add("version/sequential/pallix", versionSequentialPallix)->Unit(benchmark::kMicrosecond);
     add("version/sequential/fork", versionSequentialFork)->Unit(benchmark::kMicrosecond);
-    add("version/concurrent32/pallix", versionConcurrentPallix)->Unit(benchmark::kMillisecond);
     add("version/concurrent32/fork", versionConcurrentFork)->Unit(benchmark::kMillisecond);
-    add("catfile_batch/pallix", catFileBatchPallix)->Unit(benchmark::kMillisecond);
     add("catfile_batch/shell", [](benchmark::State& state, Context& c) { catFileBatchShell(state, c, false); })
         ->Unit(benchmark::kMillisecond);
     add("catfile_batch/shell_to_pipe", [](benchmark::State& state, Context& c) { catFileBatchShell(state, c, true); })
         ->Unit(benchmark::kMillisecond);
+    add("version/sequential/pallix", versionSequentialPallix)->Unit(benchmark::kMicrosecond);
+    add("version/concurrent32/pallix", versionConcurrentPallix)->Unit(benchmark::kMillisecond);
+    add("catfile_batch/pallix", catFileBatchPallix)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

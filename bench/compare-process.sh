@@ -1,14 +1,16 @@
 #!/bin/sh
-# Runs GitProcessBench once and prints, for each measured pair, Pallix's time
-# over the plain baseline's time for the same work (1.00 = as fast; above 1 =
+# Runs GitProcessBench and prints, for each measured pair, Pallix's time over
+# the plain baseline's time for the same work, both measured in the same run (1.00 = as fast; above 1 =
 # slower). Builds nothing.
 #
 #   bench/compare-process.sh [benchmark options...]
 #
 # GIT_PROCESS_BENCH names the binary (default: build/bench/GitProcessBench
 # next to this script's folder). Options given are passed on and win over the
-# defaults below. The pairs run interleaved, repeated, and are compared by
-# their medians, which keeps a neighbour's load from landing on one side only.
+# defaults below. Each benchmark runs three times and pairs are compared by
+# their medians. Runs are not interleaved: the program runs the baselines
+# before Pallix has started any thread (see registerBenchmarks).
+# Exits 1 when a ratio misses its goal.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,23 +20,34 @@ if [ ! -x "$binary" ]; then
     exit 2
 fi
 
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT INT TERM
+perCall=$(mktemp)
+throughput=$(mktemp)
+trap 'rm -f "$perCall" "$throughput"' EXIT INT TERM
 
-"$binary" \
-    --benchmark_min_time=0.5 \
-    --benchmark_repetitions=3 \
-    --benchmark_enable_random_interleaving=true \
-    --benchmark_out="$results" \
-    --benchmark_out_format=json \
-    "$@"
+# The per-call pairs run in a process of their own: the throughput runs leave
+# tens of megabytes mapped, which would make every later fork() slower and
+# flatter Pallix.
+run() {
+    out=$1
+    shift
+    "$binary" \
+        --benchmark_min_time=0.5 \
+        --benchmark_repetitions=3 \
+        --benchmark_out="$out" \
+        --benchmark_out_format=json \
+        "$@"
+}
+run "$perCall" --benchmark_filter='^version/' "$@"
+run "$throughput" --benchmark_filter='^catfile_batch/' "$@"
 
-python3 - "$results" <<'EOF'
+python3 - "$perCall" "$throughput" <<'EOF'
 import json
 import sys
 
-with open(sys.argv[1]) as stream:
-    runs = json.load(stream)["benchmarks"]
+runs = []
+for path in sys.argv[1:]:
+    with open(path) as stream:
+        runs += json.load(stream)["benchmarks"]
 
 def figure(name, field):
     """The median over repetitions when there are several, else the single run."""
