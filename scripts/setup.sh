@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  git git-lfs
+  git git-lfs openssh-client
   python3
 )
 

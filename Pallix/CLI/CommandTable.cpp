@@ -27,6 +27,11 @@ const QList<CliCommand>& commandTable()
          "the current branch against its upstream, or every local branch against BRANCH", &aheadBehindCommand},
         {"compare", "compare BASE COMPARE", "commits on one side only, and the changed files", &compareCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
+        {"env", "env [PATH]", "the variables Pallix adds to git's environment in PATH (secrets masked)", &envCommand},
+        {"env-vars", "env-vars list|set NAME VALUE|unset NAME [--repo PATH]",
+         "edit the variables given to git, for all repositories or for one", &envVarsCommand},
+        {"signing-config", "signing-config", "how this repository signs commits and tags", &signingConfigCommand},
+        {"signing-test", "signing-test", "sign a throw-away commit and say what git thinks of it", &signingTestCommand},
     };
     return table;
 }

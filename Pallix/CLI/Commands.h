@@ -27,4 +27,9 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context);
 QCoro::Task<int> compareCommand(CliContext& context);
 QCoro::Task<int> trackedFilesCommand(CliContext& context);
 
+QCoro::Task<int> envCommand(CliContext& context);
+QCoro::Task<int> envVarsCommand(CliContext& context);
+QCoro::Task<int> signingConfigCommand(CliContext& context);
+QCoro::Task<int> signingTestCommand(CliContext& context);
+
 }  // namespace pallix::cli

@@ -3,7 +3,7 @@
 #include "Git/GitErrorMessage.h"
 #include "Git/GitShell.h"
 #include "Git/GitVersion.h"
-#include "Process/LocalGitRunner.h"
+#include "CliServices.h"
 
 #include <QFile>
 
@@ -23,7 +23,7 @@ public:
 QCoro::Task<int> versionCommand(CliContext& context)
 {
     context.expectNoMoreArguments();
-    const GitShell shell(context.directory(), std::make_shared<LocalGitRunner>());
+    const GitShell shell(context.directory(), CliServices::instance().gitRunner());
     const QStringList arguments{QStringLiteral("version")};
     const ShellResult result = co_await shell.runChecked(arguments);
     const std::optional<GitVersion> version = GitVersion::parse(result.stdoutText());

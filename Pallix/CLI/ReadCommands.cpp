@@ -3,7 +3,7 @@
 #include "RecordJson.h"
 #include "RecordTable.h"
 
-#include "Process/LocalGitRunner.h"
+#include "CliServices.h"
 #include "Repository/GitRepository.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@ public:
 
 QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context)
 {
-    return GitRepository::open(context.directory(), std::make_shared<LocalGitRunner>());
+    return GitRepository::open(context.directory(), CliServices::instance().gitRunner());
 }
 
 template <typename Value>

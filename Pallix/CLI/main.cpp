@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 
 #include "Core/WaitFor.h"
+#include "Settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,6 +70,8 @@ int runCli(QStringList arguments)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The application and pallix-cli share plain preference keys.
+    Defaults::setModulePrefix(QString());
     // Standard error carries only the failure sentence; the library's log
     // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true".
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false"));

@@ -164,6 +164,13 @@ QCoro::Task<void> GitRepository::refreshState()
                printable(repositoryStateDisplayName(state)).constData());
 }
 
+QCoro::Task<bool> GitRepository::isSigningConfigured()
+{
+    const QStringList arguments{QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("commit.gpgsign")};
+    const ShellResult result = co_await m_shell.run(arguments);
+    co_return result.succeeded() && result.stdoutText().trimmed().toLower() == QLatin1String("true");
+}
+
 QCoro::Task<std::optional<GitVersion>> GitRepository::gitVersion()
 {
     {

@@ -62,6 +62,7 @@ public:
     QCoro::Task<QList<WorktreeInfo>> worktrees() override;
     QCoro::Task<QList<SubmoduleInfo>> submodules() override;
 
+    QCoro::Task<bool> isSigningConfigured() override;
     QCoro::Task<void> refreshState() override;
     QCoro::Task<std::optional<GitVersion>> gitVersion() override;
 

@@ -58,6 +58,8 @@ public:
     virtual QCoro::Task<QStringList> listTrackedFiles() = 0;
     virtual QCoro::Task<QStringList> untrackedFiles() = 0;
 
+    // Whether commit.gpgsign is on for this repository.
+    virtual QCoro::Task<bool> isSigningConfigured() = 0;
     virtual QCoro::Task<void> refreshState() = 0;
     virtual QCoro::Task<std::optional<GitVersion>> gitVersion() = 0;
 };

@@ -1,4 +1,5 @@
 #include "Process/ProcessRunner.h"
+#include "support/CliProcess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,13 +19,12 @@ struct CliRun {
 
 CliRun cli(const QStringList& arguments, const std::optional<QByteArray>& input = QByteArray())
 {
-    ProcessRunner::Launch launch{QStringLiteral(PALLIX_CLI_PATH), arguments, QDir::tempPath(),
-                                 {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")},
-                                  {QStringLiteral("HOME"), QDir::tempPath()},
-                                  {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
-                                  {QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null")}}};
-    const ProcessRunner::Output output = ProcessRunner::runBlocking(launch, input);
-    return {output.status, QString::fromUtf8(output.stdoutData), QString::fromUtf8(output.stderrData)};
+    const test::CliRun run = test::runCli(arguments,
+                                          {{QStringLiteral("HOME"), QDir::tempPath()},
+                                           {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
+                                           {QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("/dev/null")}},
+                                          input);
+    return {run.status, run.outText(), run.err};
 }
 
 QString gitIn(const QString& directory, const QStringList& arguments)

@@ -1,6 +1,7 @@
 // The read commands of pallix-cli against real repositories, each --json
 // record checked against what git's own plumbing says about the same thing.
 #include "Process/ProcessRunner.h"
+#include "support/CliProcess.h"
 #include "support/TempRepo.h"
 
 #include <QDateTime>
@@ -25,19 +26,11 @@ namespace {
 
 const QString zeroSHA(40, QLatin1Char('0'));
 
-struct CliRun {
-    int status;
-    QByteArray out;
-    QString err;
-};
+using pallix::test::CliRun;
 
-CliRun runCli(Environment environment, const QString& directory, const QStringList& arguments)
+CliRun runCli(const Environment& environment, const QString& directory, const QStringList& arguments)
 {
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    const QStringList all = QStringList{QStringLiteral("-C"), directory} + arguments;
-    const ProcessRunner::Launch launch{QStringLiteral(PALLIX_CLI_PATH), all, QDir::tempPath(), environment};
-    const ProcessRunner::Output output = ProcessRunner::runBlocking(launch, QByteArray());
-    return {output.status, output.stdoutData, QString::fromUtf8(output.stderrData)};
+    return test::runCli(QStringList{QStringLiteral("-C"), directory} + arguments, environment);
 }
 
 // `pallix-cli --json -C <repo> command...`, which must succeed.

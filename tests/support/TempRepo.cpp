@@ -101,6 +101,36 @@ void TempRepo::writeFile(const QString& relativePath, const QByteArray& content)
         throw std::runtime_error("cannot write a fixture file");
 }
 
+void TempRepo::appendGlobalConfig(const QByteArray& text) const
+{
+    QFile config(isolatedEnvironment().value(QStringLiteral("GIT_CONFIG_GLOBAL")));
+    if (!config.open(QIODevice::Append) || config.write(text) != text.size())
+        throw std::runtime_error("cannot write the test's global git configuration");
+}
+
+void TempRepo::configureSshSigning(const QString& keyFolder) const
+{
+    const QString key = QDir(keyFolder).filePath(QStringLiteral("key"));
+    const QStringList keygen{QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"),
+                             QString(), QStringLiteral("-C"), QStringLiteral("test"), QStringLiteral("-f"), key};
+    const ProcessRunner::Output made =
+        ProcessRunner::runBlocking({QStringLiteral("/usr/bin/ssh-keygen"), keygen, keyFolder, {}}, std::nullopt);
+    QFile publicKey(key + QStringLiteral(".pub"));
+    if (made.status != 0 || !publicKey.open(QIODevice::ReadOnly))
+        throw std::runtime_error("ssh-keygen failed in a test fixture");
+    const QString signers = QDir(keyFolder).filePath(QStringLiteral("allowed_signers"));
+    QFile allowed(signers);
+    if (!allowed.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the allowed signers file");
+    allowed.write("charles@example.com " + publicKey.readAll());
+    allowed.close();
+    appendGlobalConfig(QStringLiteral("[user]\n\temail = charles@example.com\n\tsigningkey = %1.pub\n"
+                                      "[gpg]\n\tformat = ssh\n[gpg \"ssh\"]\n\tallowedSignersFile = %2\n"
+                                      "[commit]\n\tgpgsign = true\n")
+                           .arg(key, signers)
+                           .toUtf8());
+}
+
 QString TempRepo::commit(const QString& message)
 {
     git({QStringLiteral("add"), QStringLiteral("-A")});

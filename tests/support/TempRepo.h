@@ -32,6 +32,11 @@ public:
                                        const std::optional<QByteArray>& input = std::nullopt) const;
 
     void writeFile(const QString& relativePath, const QByteArray& content) const;
+    // Adds lines to the configuration git reads as the user's global one.
+    void appendGlobalConfig(const QByteArray& text) const;
+    // Makes git sign every commit with a new SSH key kept in `keyFolder`, with
+    // an allowed-signers file that trusts it for the pinned committer.
+    void configureSshSigning(const QString& keyFolder) const;
     // Stages everything and commits; returns the new commit id.
     QString commit(const QString& message);
     // Writes one file and commits it.

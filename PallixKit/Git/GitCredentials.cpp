@@ -1,0 +1,177 @@
+#include "Git/GitCredentials.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pallix {
+
+namespace {
+
+// A folder no other user can enter or write: mode 0700 at most, ours.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+QString privateTemporaryFolder()
+{
+    QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("pallix-askpass-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+QString defaultScriptFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    return privateTemporaryFolder();
+}
+
+bool writeAll(int descriptor, const QByteArray& data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+// Writes a new file under a random name, makes it 0700 and renames it over
+// `path`: the script is complete whenever it exists, and a file or link that
+// was at `path` is replaced, never written through.
+bool writeExecutableAtomically(const QString& path, const QByteArray& content)
+{
+    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        return false;
+    const bool written = ::fchmod(descriptor, 0700) == 0 && writeAll(descriptor, content);
+    const bool closed = ::close(descriptor) == 0;
+    if (written && closed && ::rename(temporary.constData(), QFile::encodeName(path).constData()) == 0)
+        return true;
+    ::unlink(temporary.constData());
+    return false;
+}
+
+}  // namespace
+
+GitCredentials::GitCredentials(QString scriptFolder) : m_scriptFolder(std::move(scriptFolder)) {}
+
+GitCredentials::Entry GitCredentials::entryFor(HostingServiceKind kind, const QString& host,
+                                               const QString& accountUsername, const QString& secret)
+{
+    QString username = accountUsername;
+    switch (kind) {
+    case HostingServiceKind::github:
+        if (username.isEmpty())
+            username = QStringLiteral("x-access-token");
+        break;
+    case HostingServiceKind::gitlab:
+        username = QStringLiteral("oauth2");
+        break;
+    case HostingServiceKind::bitbucket:
+        break;
+    case HostingServiceKind::azureDevOps:
+        if (username.isEmpty())
+            username = QStringLiteral("pallix");
+        break;
+    }
+    return Entry{host, username, secret};
+}
+
+void GitCredentials::update(QList<Entry> entries)
+{
+    QMutexLocker lock(&m_lock);
+    m_entries = std::move(entries);
+}
+
+QList<GitCredentials::Entry> GitCredentials::entries() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_entries;
+}
+
+QString GitCredentials::scriptFileName()
+{
+    return QStringLiteral("pallix-git-askpass-%1.sh").arg(QCoreApplication::applicationPid());
+}
+
+std::optional<QString> GitCredentials::ensureScript()
+{
+    // A temporary-files cleaner may have removed it since; then write it anew.
+    if (!m_scriptPath.isEmpty() && QFileInfo::exists(m_scriptPath))
+        return m_scriptPath;
+    if (m_scriptFolder.isEmpty())
+        m_scriptFolder = defaultScriptFolder();
+    if (m_scriptFolder.isEmpty())
+        return std::nullopt;
+    const QString path = QDir(m_scriptFolder).filePath(scriptFileName());
+    if (!writeExecutableAtomically(path, askpassScript()))
+        return std::nullopt;
+    m_scriptPath = path;
+    return m_scriptPath;
+}
+
+Environment GitCredentials::environment()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_entries.isEmpty())
+        return {};
+    const std::optional<QString> script = ensureScript();
+    if (!script)
+        return {};
+    Environment variables{
+        {QStringLiteral("GIT_ASKPASS"), *script},
+        {QStringLiteral("PALLIX_CREDENTIAL_COUNT"), QString::number(m_entries.size())},
+    };
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const QString prefix = QStringLiteral("PALLIX_CREDENTIAL_%1_").arg(i);
+        variables.insert(prefix + QStringLiteral("HOST"), m_entries[i].host);
+        variables.insert(prefix + QStringLiteral("USER"), m_entries[i].username);
+        variables.insert(prefix + QStringLiteral("SECRET"), m_entries[i].secret);
+    }
+    return variables;
+}
+
+QByteArray GitCredentials::askpassScript()
+{
+    return QByteArrayLiteral(
+        "#!/bin/sh\n"
+        "# Pallix: answers git's HTTPS prompts for hosts Pallix has an account for.\n"
+        "prompt=\"$1\"\n"
+        "i=0\n"
+        "while [ \"$i\" -lt \"${PALLIX_CREDENTIAL_COUNT:-0}\" ]; do\n"
+        "  host=$(printenv \"PALLIX_CREDENTIAL_${i}_HOST\")\n"
+        "  case \"$prompt\" in\n"
+        "    *\"://$host'\"*|*\"@$host'\"*)\n"
+        "      case \"$prompt\" in\n"
+        "        Username*) printenv \"PALLIX_CREDENTIAL_${i}_USER\" ;;\n"
+        "        *) printenv \"PALLIX_CREDENTIAL_${i}_SECRET\" ;;\n"
+        "      esac\n"
+        "      exit 0 ;;\n"
+        "  esac\n"
+        "  i=$((i + 1))\n"
+        "done\n"
+        "exit 1\n");
+}
+
+}  // namespace pallix
