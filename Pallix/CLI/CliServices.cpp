@@ -19,4 +19,9 @@ CliServices::CliServices()
 {
 }
 
+QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context)
+{
+    return GitRepository::open(context.directory(), CliServices::instance().gitRunner());
+}
+
 }  // namespace pallix::cli

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CliContext.h"
 #include "Git/GitCredentials.h"
+#include "Repository/GitRepository.h"
 #include "Process/LocalGitRunner.h"
 #include "Services/GitProcessEnvironment.h"
 #include "Settings/Defaults.h"
@@ -29,5 +31,8 @@ private:
     std::shared_ptr<const GitProcessEnvironment> m_environment;
     std::shared_ptr<LocalGitRunner> m_runner;
 };
+
+// Opens the repository in the folder the command works in (-C DIR).
+QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context);
 
 }  // namespace pallix::cli

@@ -17,11 +17,6 @@ public:
     QString description() const override { return QStringLiteral("The current branch has no upstream."); }
 };
 
-QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context)
-{
-    return GitRepository::open(context.directory(), CliServices::instance().gitRunner());
-}
-
 template <typename Value>
 void printValue(CliContext& context, const Value& value)
 {

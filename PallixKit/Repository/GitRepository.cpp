@@ -164,6 +164,34 @@ QCoro::Task<void> GitRepository::refreshState()
                printable(repositoryStateDisplayName(state)).constData());
 }
 
+QCoro::Task<void> GitRepository::redetectStateAfter(QString operation)
+{
+    const RepositoryState previous = m_repositoryState;
+    std::optional<BranchInfo> branch = co_await readCurrentBranch();
+    const RepositoryState state = co_await readRepositoryState();
+    publishCurrentBranch(std::move(branch));
+    publishRepositoryState(state);
+    qCInfo(lcGitRepository, "%s state after %s: %s → %s", logName().constData(), printable(operation).constData(),
+           printable(repositoryStateDisplayName(previous)).constData(),
+           printable(repositoryStateDisplayName(state)).constData());
+}
+
+QCoro::Task<void> GitRepository::redetectStateAfterAbort()
+{
+    const RepositoryState previous = m_repositoryState;
+    std::optional<BranchInfo> branch = co_await readCurrentBranch();
+    const RepositoryState state = co_await readRepositoryState();
+    publishCurrentBranch(std::move(branch));
+    publishRepositoryState(state);
+    qCInfo(lcGitRepository, "%s state: %s → normal", logName().constData(),
+           printable(repositoryStateDisplayName(previous)).constData());
+}
+
+QCoro::Task<void> GitRepository::refreshCurrentBranch()
+{
+    publishCurrentBranch(co_await readCurrentBranch());
+}
+
 QCoro::Task<bool> GitRepository::isSigningConfigured()
 {
     const QStringList arguments{QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("commit.gpgsign")};

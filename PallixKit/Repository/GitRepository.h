@@ -79,6 +79,17 @@ private:
     void publishRepositoryState(RepositoryState state);
     QCoro::Task<QHash<QString, AheadBehind>> aheadBehindOneByOne(QString base);
 
+    // After an operation that can start or end a merge, rebase, cherry-pick,
+    // revert or bisect: re-reads the state and the current branch, publishes
+    // them, and logs "<name> state after <operation>: <old> → <new>".
+    QCoro::Task<void> redetectStateAfter(QString operation);
+    // After an abort: as above, logging "<name> state: <old> → normal".
+    QCoro::Task<void> redetectStateAfterAbort();
+    // After checkout, commit and reset.
+    QCoro::Task<void> refreshCurrentBranch();
+    // The display name as the last argument of every operation's log line.
+    QByteArray logName() const { return m_displayName.toUtf8(); }
+
     QString m_path;
     QString m_displayName;
     QString m_gitDirectory;

@@ -2,6 +2,7 @@
 #include "Git/GitRepositoryError.h"
 #include "Repository/GitRepository.h"
 #include "support/RecordingGitRunner.h"
+#include "support/RepositoryOnRecorder.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
@@ -160,19 +161,6 @@ TEST(GitRepositoryState, RefreshPublishesOnlyChanges)
 
 namespace {
 
-// Opening costs these calls; the state files are absent from the fake's disk.
-std::shared_ptr<RecordingGitRunner> runnerForOpening()
-{
-    auto runner = std::make_shared<RecordingGitRunner>();
-    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}, QStringLiteral(".git\n"));
-    runner->expect({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
-                   QStringLiteral("refs/heads/main\n"));
-    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, QString(40, QLatin1Char('a')) + '\n');
-    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"), QStringLiteral("@{u}")}, {}, 128,
-                   QStringLiteral("fatal: no upstream configured for branch 'main'\n"));
-    return runner;
-}
-
 QString withNuls(QString text)
 {
     return text.replace(QLatin1Char('|'), QLatin1Char('\0'));
@@ -184,8 +172,9 @@ const QString aheadBehindFormat = QStringLiteral("--format=%(refname:short)%00%(
 
 TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
 {
-    auto runner = runnerForOpening();
-    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    test::RepositoryOnRecorder fixture;
+    auto& runner = fixture.runner;
+    auto& repository = fixture.repository;
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.40.1\n"));
     QString branchLines;
     for (int i = 0; i < 30; ++i)
@@ -206,8 +195,9 @@ TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
 
 TEST(GitRepositoryAheadBehind, FromGit241OneForEachRefCountsAll)
 {
-    auto runner = runnerForOpening();
-    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    test::RepositoryOnRecorder fixture;
+    auto& runner = fixture.runner;
+    auto& repository = fixture.repository;
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.41.0\n"));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")},
                    withNuls(QStringLiteral("main|0 0\nfeature|3 1\n")));
@@ -238,8 +228,9 @@ TEST(GitRepositoryAheadBehind, RealGitAgreesWithTheCounts)
 
 TEST(GitRepositoryReading, RevisionsThatLookLikeOptionsNeverReachGit)
 {
-    auto runner = runnerForOpening();
-    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
+    test::RepositoryOnRecorder fixture;
+    auto& runner = fixture.runner;
+    auto& repository = fixture.repository;
     const QString hostile = QStringLiteral("--output=/tmp/owned");
     try {
         waitForTask(repository->commitDetail(hostile));
