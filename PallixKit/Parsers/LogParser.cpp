@@ -19,14 +19,21 @@ const QString compareFormat = QStringLiteral(
 
 constexpr int commitFieldCount = 11;
 
+// Hashes are plain ASCII: Latin-1 decoding is exact and cheaper than UTF-8.
+QString hashText(QByteArrayView hash)
+{
+    return QString::fromLatin1(hash);
+}
+
 QStringList splitParents(QByteArrayView parents)
 {
     QStringList ids;
+    ids.reserve(2);
     ByteSplitter splitter(parents, ' ');
     QByteArrayView id;
     while (splitter.next(id)) {
         if (!id.isEmpty())
-            ids.append(utf8(id));
+            ids.append(hashText(id));
     }
     return ids;
 }
@@ -45,7 +52,7 @@ std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields)
         return std::nullopt;
 
     CommitInfo commit;
-    commit.id = utf8(fields[0]);
+    commit.id = hashText(fields[0]);
     commit.summary = utf8(fields[1]);
     QString body = utf8(fields[2]).trimmed();
     if (body.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <QString>
 
 #include <optional>
@@ -24,3 +26,6 @@ struct BranchInfo {
 };
 
 }  // namespace pallix
+
+// Plain Qt and optional members: lists may move records with memmove.
+Q_DECLARE_TYPEINFO(pallix::BranchInfo, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -27,3 +29,6 @@ struct CommitInfo {
 };
 
 }  // namespace pallix
+
+// Plain Qt and optional members: lists may move records with memmove.
+Q_DECLARE_TYPEINFO(pallix::CommitInfo, Q_RELOCATABLE_TYPE);

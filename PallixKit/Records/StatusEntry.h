@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include "Records/FileStatus.h"
 
 #include <QString>
@@ -16,3 +18,6 @@ struct StatusEntry {
 };
 
 }  // namespace pallix
+
+// Plain Qt and optional members: lists may move records with memmove.
+Q_DECLARE_TYPEINFO(pallix::StatusEntry, Q_RELOCATABLE_TYPE);
