@@ -178,4 +178,63 @@ QJsonArray toJson(const QStringList& strings)
     return QJsonArray::fromStringList(strings);
 }
 
+QJsonObject toJson(const DiffLine& line)
+{
+    QJsonObject object{
+        {QStringLiteral("id"), line.id},
+        {QStringLiteral("type"), diffLineTypeName(line.type)},
+        {QStringLiteral("content"), line.content},
+    };
+    insertOptional(object, QStringLiteral("oldLineNumber"), line.oldLineNumber);
+    insertOptional(object, QStringLiteral("newLineNumber"), line.newLineNumber);
+    return object;
+}
+
+QJsonObject toJson(const HunkData& hunk)
+{
+    return {
+        {QStringLiteral("id"), hunk.id},
+        {QStringLiteral("header"), hunk.header},
+        {QStringLiteral("oldStart"), hunk.oldStart},
+        {QStringLiteral("oldCount"), hunk.oldCount},
+        {QStringLiteral("newStart"), hunk.newStart},
+        {QStringLiteral("newCount"), hunk.newCount},
+        {QStringLiteral("lines"), toJson(hunk.lines)},
+    };
+}
+
+QJsonObject toJson(const DiffStats& stats)
+{
+    return {{QStringLiteral("additions"), stats.additions}, {QStringLiteral("deletions"), stats.deletions}};
+}
+
+QJsonObject toJson(const DiffResult& diff)
+{
+    QJsonObject object{
+        {QStringLiteral("filePath"), diff.filePath},
+        {QStringLiteral("isBinary"), diff.isBinary},
+        {QStringLiteral("hunks"), toJson(diff.hunks)},
+        {QStringLiteral("stats"), toJson(diff.stats)},
+    };
+    insertOptional(object, QStringLiteral("oldPath"), diff.oldPath);
+    return object;
+}
+
+QJsonObject toJson(const FileDiff& file)
+{
+    QJsonObject object{
+        {QStringLiteral("path"), file.path},
+        {QStringLiteral("status"), fileStatusName(file.status)},
+        {QStringLiteral("stats"), toJson(file.stats)},
+    };
+    if (file.diff)
+        object.insert(QStringLiteral("diff"), toJson(*file.diff));
+    return object;
+}
+
+QJsonObject toJson(const DiffParser::NameStatus& file)
+{
+    return {{QStringLiteral("path"), file.first}, {QStringLiteral("status"), fileStatusName(file.second)}};
+}
+
 }  // namespace pallix::cli

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Parsers/DiffParser.h"
 #include "Records/AheadBehind.h"
 #include "Records/BranchComparison.h"
 #include "Records/BranchInfo.h"
 #include "Records/ChangedFileStat.h"
 #include "Records/CommitInfo.h"
+#include "Records/DiffResult.h"
+#include "Records/FileDiff.h"
 #include "Records/ReflogEntry.h"
 #include "Records/RemoteInfo.h"
 #include "Records/StashEntry.h"
@@ -39,6 +42,14 @@ QJsonObject toJson(const AheadBehind& counts);
 QJsonObject toJson(const ChangedFileStat& file);
 QJsonObject toJson(const BranchComparison& comparison);
 QJsonArray toJson(const QStringList& strings);
+
+// Diffs
+QJsonObject toJson(const DiffLine& line);
+QJsonObject toJson(const HunkData& hunk);
+QJsonObject toJson(const DiffStats& stats);
+QJsonObject toJson(const DiffResult& diff);
+QJsonObject toJson(const FileDiff& file);
+QJsonObject toJson(const DiffParser::NameStatus& file);  // {"path", "status"}
 
 template <typename Record>
 QJsonArray toJson(const QList<Record>& records)

@@ -176,13 +176,7 @@ QString toTable(const BranchComparison& comparison)
     for (const CommitInfo& commit : comparison.onlyInCompare)
         rows.append({QStringLiteral(">"), shortSHA(commit.id), commit.summary});
     text += alignedColumns(rows);
-    text += rowsOf(comparison.files, [](const ChangedFileStat& file) {
-        const auto count = [](const std::optional<int>& value, QChar sign) {
-            return value ? sign + QString::number(*value) : QStringLiteral("binary");
-        };
-        return QStringList{count(file.additions, QLatin1Char('+')), count(file.deletions, QLatin1Char('-')),
-                           file.path};
-    });
+    text += toTable(comparison.files);
     return text;
 }
 
@@ -192,6 +186,65 @@ QString toTable(const QStringList& lines)
     for (const QString& line : lines)
         text += line + QLatin1Char('\n');
     return text;
+}
+
+QString toTable(const DiffResult& diff)
+{
+    QString text = diff.filePath;
+    if (diff.oldPath)
+        text += QStringLiteral(" (from ") + *diff.oldPath + QLatin1Char(')');
+    text += diff.isBinary ? QStringLiteral("  binary\n")
+                          : QStringLiteral("  +%1 -%2\n").arg(diff.stats.additions).arg(diff.stats.deletions);
+    const auto number = [](const std::optional<int>& value) {
+        return (value ? QString::number(*value) : QString()).rightJustified(5);
+    };
+    for (const HunkData& hunk : diff.hunks) {
+        text += hunk.header + QLatin1Char('\n');
+        for (const DiffLine& line : hunk.lines) {
+            const QChar marker = line.type == DiffLineType::addition   ? QLatin1Char('+')
+                                 : line.type == DiffLineType::deletion ? QLatin1Char('-')
+                                                                       : QLatin1Char(' ');
+            text += number(line.oldLineNumber) + QLatin1Char(' ') + number(line.newLineNumber) + QLatin1Char(' ')
+                    + marker + line.content + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+QString toTable(const QList<FileDiff>& files)
+{
+    QString text;
+    for (const FileDiff& file : files) {
+        text += fileStatusName(file.status) + QLatin1Char(' ');
+        if (file.diff)
+            text += toTable(*file.diff);
+        else
+            text += file.path + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString toTable(const QList<DiffParser::NameStatus>& files)
+{
+    return rowsOf(files, [](const DiffParser::NameStatus& file) {
+        return QStringList{fileStatusName(file.second), file.first};
+    });
+}
+
+QString toTable(const QList<ChangedFileStat>& files)
+{
+    return rowsOf(files, [](const ChangedFileStat& file) {
+        const auto count = [](const std::optional<int>& value, QChar sign) {
+            return value ? sign + QString::number(*value) : QStringLiteral("binary");
+        };
+        return QStringList{count(file.additions, QLatin1Char('+')), count(file.deletions, QLatin1Char('-')),
+                           file.path};
+    });
+}
+
+QString toTable(const DiffStats& stats)
+{
+    return QStringLiteral("+%1 -%2\n").arg(stats.additions).arg(stats.deletions);
 }
 
 }  // namespace pallix::cli

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Parsers/DiffParser.h"
 #include "Records/BranchComparison.h"
 #include "Records/BranchInfo.h"
 #include "Records/CommitInfo.h"
+#include "Records/DiffResult.h"
+#include "Records/FileDiff.h"
 #include "Records/ReflogEntry.h"
 #include "Records/RemoteInfo.h"
 #include "Records/StashEntry.h"
@@ -34,5 +37,13 @@ QString toTable(const QList<WorktreeInfo>& worktrees);
 QString toTable(const QList<SubmoduleInfo>& submodules);
 QString toTable(const BranchComparison& comparison);
 QString toTable(const QStringList& lines);
+
+// Diffs: a head line per file, then each hunk's header and its lines with
+// their old and new numbers.
+QString toTable(const DiffResult& diff);
+QString toTable(const QList<FileDiff>& files);
+QString toTable(const QList<DiffParser::NameStatus>& files);
+QString toTable(const QList<ChangedFileStat>& files);  // "+12  -3  path", "binary" without counts
+QString toTable(const DiffStats& stats);
 
 }  // namespace pallix::cli

@@ -13,7 +13,7 @@ QString SVNError::description() const
 {
     switch (m_kind) {
     case Kind::notInstalled:
-        // The specification's wording, kept as written on every platform.
+        // The same wording on every platform.
         return u"git svn isn't available: Apple's git leaves it out. Install it with “brew install git subversion”, then try again."_s;
     }
     Q_UNREACHABLE();

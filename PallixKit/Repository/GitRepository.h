@@ -66,6 +66,123 @@ public:
     QCoro::Task<void> refreshState() override;
     QCoro::Task<std::optional<GitVersion>> gitVersion() override;
 
+    // Diffs
+    QCoro::Task<DiffResult> diff(StatusEntry entry, bool staged, bool ignoreWhitespace) override;
+    QCoro::Task<QList<FileDiff>> diffForCommit(QString sha) override;
+    QCoro::Task<DiffResult> diffForCommit(QString sha, QString path) override;
+    QCoro::Task<DiffResult> diffBetween(QString from, QString to, QString path) override;
+    QCoro::Task<QList<DiffParser::NameStatus>> filesInCommit(QString sha) override;
+    QCoro::Task<QList<FileDiff>> stashDiff(int index) override;
+    QCoro::Task<QByteArray> patch(QStringList paths, bool staged) override;
+    QCoro::Task<QList<ChangedFileStat>> numstat(QString range) override;
+    QCoro::Task<DiffStats> shortstat(QString range) override;
+    QCoro::Task<QStringList> treeFiles(QString sha) override;
+    QCoro::Task<std::optional<QByteArray>> fileContents(QString path, FileRevision revision) override;
+
+    // Stashes
+    QCoro::Task<void> stashCreate(QString message, bool includeUntracked, QStringList paths) override;
+    QCoro::Task<void> stashApply(int index, bool drop) override;
+    QCoro::Task<void> stashDrop(int index) override;
+    QCoro::Task<std::optional<QString>> saveSnapshot(QString message, bool includeUntracked) override;
+
+    // Maintenance
+    QCoro::Task<void> removeWorktree(QString path, bool force) override;
+    QCoro::Task<void> initSubmodule(QString path) override;
+    QCoro::Task<void> updateSubmodule(QString path) override;
+    QCoro::Task<void> updateSubmodule(QString path, bool toRemote) override;
+    QCoro::Task<void> fetchSubmodule(QString path) override;
+    QCoro::Task<void> addSubmodule(QString url, QString path, std::optional<QString> branch) override;
+    QCoro::Task<void> removeSubmodule(QString path) override;
+    QCoro::Task<void> lfsTrack(QString pattern) override;
+    QCoro::Task<void> lfsPull() override;
+    QCoro::Task<bool> isLFSInstalled() override;
+    QCoro::Task<QStringList> lfsFiles(QStringList paths) override;
+    QCoro::Task<QByteArray> formatPatches(QStringList shas) override;
+    QCoro::Task<void> archive(QString revision, QString file) override;
+
+    // Commits
+    QCoro::Task<CommitInfo> commit(QString message, QString body, bool amend, bool sign, bool signOff) override;
+
+    // Branches, tags, remotes, configuration
+    QCoro::Task<void> createBranch(QString name, std::optional<QString> from, bool checkout, bool track) override;
+    QCoro::Task<void> checkout(QString branch) override;
+    QCoro::Task<void> deleteBranch(QString name, bool force) override;
+    QCoro::Task<void> renameBranch(QString oldName, QString newName) override;
+    QCoro::Task<void> setUpstream(QString branch, QString upstream) override;
+    QCoro::Task<void> unsetUpstream(QString branch) override;
+    QCoro::Task<void> createTag(QString name, QString target, QString message, bool sign) override;
+    QCoro::Task<void> deleteTag(QString name) override;
+    QCoro::Task<void> addRemote(QString name, QString url) override;
+    QCoro::Task<void> setRemoteURL(QString name, QString url) override;
+    QCoro::Task<void> removeRemote(QString name) override;
+    QCoro::Task<std::optional<QString>> configValue(QString key) override;
+    QCoro::Task<void> setConfigValue(QString key, QString value) override;
+    QCoro::Task<void> unsetConfigValue(QString key) override;
+    QCoro::Task<QHash<QString, QString>> branchConfigValues(QString key) override;
+
+    // Working tree and index
+    QCoro::Task<void> stage(QStringList paths) override;
+    QCoro::Task<void> stageAll() override;
+    QCoro::Task<void> unstage(QStringList paths) override;
+    QCoro::Task<void> unstageAll() override;
+    QCoro::Task<void> discardChanges(QStringList paths) override;
+    QCoro::Task<void> applyPatchText(QByteArray patch, bool toIndex, bool reverse) override;
+    QCoro::Task<void> applyPatch(QString file, bool toIndex, bool checkOnly) override;
+    QCoro::Task<void> stopTracking(QStringList paths) override;
+    QCoro::Task<void> moveFile(QString from, QString to) override;
+    QCoro::Task<void> restoreFile(QString path, QString revision, std::optional<QString> revisionPath) override;
+    QCoro::Task<void> ignore(QStringList patterns, bool localOnly) override;
+    QCoro::Task<void> cleanUntracked(bool directories, bool force) override;
+    QCoro::Task<void> resetToCommit(QString sha, ResetMode mode) override;
+    QCoro::Task<ConflictVersions> conflictVersions(QString path) override;
+    QCoro::Task<void> resolveConflict(QString path, ConflictSide side) override;
+    QCoro::Task<void> markResolved(QString path) override;
+
+    // Remotes
+    QCoro::Task<void> fetch(std::optional<QString> remote, OperationProgress progress) override;
+    QCoro::Task<void> fastForwardBranch(QString localBranch, QString remote, QString remoteBranch) override;
+    QCoro::Task<void> pull(std::optional<QString> remote, std::optional<QString> branch, PullStrategy strategy,
+                           PullOptions options, OperationProgress progress) override;
+    QCoro::Task<void> pull(std::optional<QString> remote, PullStrategy strategy, OperationProgress progress) override;
+    QCoro::Task<void> push(QString remote, QString branch, bool forceWithLease, bool setUpstream, PushOptions options,
+                           OperationProgress progress) override;
+    QCoro::Task<void> push(std::optional<QString> remote, bool forceWithLease, bool setUpstream,
+                           OperationProgress progress) override;
+    QCoro::Task<void> pushBranch(QString localBranch, QString remote, QString remoteBranch, bool setUpstream) override;
+    QCoro::Task<void> publishCurrentBranch(QString remote) override;
+    QCoro::Task<void> sync(QString remote, PullStrategy strategy, OperationProgress progress) override;
+    QCoro::Task<void> pushTag(QString name, QString remote) override;
+    QCoro::Task<void> pushAllTags(QString remote) override;
+    QCoro::Task<void> deleteRemoteBranch(QString name, QString remote) override;
+    QCoro::Task<std::optional<QString>> remoteDefaultBranch(QString remote) override;
+    QCoro::Task<bool> remoteBranchExists(QString remote, QString branch) override;
+    QCoro::Task<bool> branchExistsOnServer(QString remote, QString branch) override;
+    QCoro::Task<PullStrategy> defaultPullStrategy() override;
+
+    // Merging: merge, rebase, cherry-pick, revert, bisect
+    QCoro::Task<void> merge(QString branch) override;
+    QCoro::Task<void> abortMerge() override;
+    QCoro::Task<void> rebase(QString onto) override;
+    QCoro::Task<void> abortRebase() override;
+    QCoro::Task<void> continueRebase() override;
+    QCoro::Task<void> cherryPick(QString commit) override;
+    QCoro::Task<void> abortCherryPick() override;
+    QCoro::Task<void> revert(QString commit) override;
+    QCoro::Task<void> abortRevert() override;
+    QCoro::Task<void> continueOperation() override;
+    QCoro::Task<void> abortOperation() override;
+    QCoro::Task<void> bisectStart() override;
+    QCoro::Task<void> bisectBad(std::optional<QString> commit) override;
+    QCoro::Task<void> bisectGood(std::optional<QString> commit) override;
+    QCoro::Task<void> bisectReset() override;
+    QCoro::Task<QString> bisectLog() override;
+
+    // Rewriting history
+    QCoro::Task<void> rebaseInteractive(std::optional<QString> onto, QList<RebaseStep> steps) override;
+    QCoro::Task<void> squashCommits(QStringList shas, std::optional<QString> message) override;
+    QCoro::Task<void> rewordCommit(QString sha, QString newMessage) override;
+    QCoro::Task<void> dropCommit(QString sha) override;
+
 Q_SIGNALS:
     void currentBranchChanged();
     void repositoryStateChanged();

@@ -15,6 +15,18 @@ using namespace pallix;
 
 namespace {
 
+// Points the system temporary folder at a fresh one while alive, so that
+// signing tests running in parallel never see each other's folders.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder() : m_saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(m_folder.path())); }
+    ~PrivateTemporaryFolder() { qputenv("TMPDIR", m_saved); }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_saved;
+};
+
 QStringList signingFolders(const QString& temporary)
 {
     return QDir(temporary).entryList({QStringLiteral("pallix-signing-*")}, QDir::Dirs);
@@ -41,6 +53,7 @@ TEST(SigningTest, SignsWithAnSshKeyAndCleansUp)
     test::TempRepo repo;
     QTemporaryDir keys;
     repo.configureSshSigning(keys.path());
+    const PrivateTemporaryFolder isolated;
     const QString temporary = repo.runner()->temporaryDirectory();
     const QStringList before = signingFolders(temporary);
 
@@ -64,6 +77,7 @@ TEST(SigningTest, FailureCarriesGitsSentenceAndCleansUp)
 {
     test::TempRepo repo;
     repo.appendGlobalConfig("[gpg]\n\tformat = ssh\n[user]\n\tsigningkey = /no/such/key.pub\n");
+    const PrivateTemporaryFolder isolated;
     const QString temporary = repo.runner()->temporaryDirectory();
     const QStringList before = signingFolders(temporary);
     try {

@@ -1,0 +1,124 @@
+// Commands that show changes: the working copy's, a commit's and a stash's
+// diffs, patches and line statistics.
+#include "CliServices.h"
+#include "Commands.h"
+#include "RecordJson.h"
+#include "RecordTable.h"
+#include "WriteCommandSupport.h"
+
+#include "Repository/GitRepository.h"
+
+#include <cstdio>
+
+namespace pallix::cli {
+
+namespace {
+
+template <typename Value>
+void printRecord(CliContext& context, const Value& value)
+{
+    if (context.json()) {
+        context.printJson(toJson(value));
+        return;
+    }
+    const QString table = toTable(value);
+    if (!table.isEmpty())
+        context.print(table);
+}
+
+// The status of `path` decides how it is diffed (an untracked file against
+// nothing); a path that status does not list is unchanged.
+QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
+{
+    const QList<StatusEntry> entries = co_await repository.status();
+    for (const StatusEntry& entry : entries) {
+        if (entry.path == path)
+            co_return entry;
+    }
+    co_return StatusEntry{path, path, FileStatus::unmodified, FileStatus::unmodified};
+}
+
+}  // namespace
+
+QCoro::Task<int> diffCommand(CliContext& context)
+{
+    const bool staged = context.takeFlag(QStringLiteral("--staged"));
+    const bool ignoreWhitespace = context.takeFlag(QStringLiteral("--ignore-whitespace"));
+    const QString path = requireArgument(context, "diff PATH [--staged] [--ignore-whitespace]");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const StatusEntry entry = co_await statusEntry(*repository, path);
+    printRecord(context, co_await repository->diff(entry, staged, ignoreWhitespace));
+    co_return 0;
+}
+
+QCoro::Task<int> diffCommitCommand(CliContext& context)
+{
+    const QString sha = requireArgument(context, "diff-commit SHA [PATH]");
+    const std::optional<QString> path = context.takePositional();
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    if (path)
+        printRecord(context, co_await repository->diffForCommit(sha, *path));
+    else
+        printRecord(context, co_await repository->diffForCommit(sha));
+    co_return 0;
+}
+
+QCoro::Task<int> filesInCommitCommand(CliContext& context)
+{
+    const QString sha = requireArgument(context, "files-in-commit SHA");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printRecord(context, co_await repository->filesInCommit(sha));
+    co_return 0;
+}
+
+QCoro::Task<int> stashDiffCommand(CliContext& context)
+{
+    const QString text = requireArgument(context, "stash-diff INDEX");
+    context.expectNoMoreArguments();
+    bool ok = false;
+    const int index = text.toInt(&ok);
+    if (!ok || index < 0)
+        throw UsageError(QStringLiteral("stash-diff needs a stash number, not '") + text + QStringLiteral("'."));
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printRecord(context, co_await repository->stashDiff(index));
+    co_return 0;
+}
+
+QCoro::Task<int> patchCommand(CliContext& context)
+{
+    const bool staged = context.takeFlag(QStringLiteral("--staged"));
+    const QStringList paths = requireArguments(context, "patch [--staged] PATH...");
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const QByteArray patch = co_await repository->patch(paths, staged);
+    if (context.json()) {
+        context.printJson(QJsonObject{{QStringLiteral("patch"), QString::fromUtf8(patch)}});
+    } else {
+        // The bytes as git wrote them: a patch of a file that is not UTF-8 must still apply.
+        std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
+        std::fflush(stdout);
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> numstatCommand(CliContext& context)
+{
+    const QString range = requireArgument(context, "numstat RANGE");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printRecord(context, co_await repository->numstat(range));
+    co_return 0;
+}
+
+QCoro::Task<int> shortstatCommand(CliContext& context)
+{
+    const QString range = requireArgument(context, "shortstat RANGE");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printRecord(context, co_await repository->shortstat(range));
+    co_return 0;
+}
+
+}  // namespace pallix::cli

@@ -1,0 +1,170 @@
+// Rewriting history: reword, squash, drop, and an interactive rebase from a
+// todo file.
+#include "Commands.h"
+#include "WriteCommandSupport.h"
+
+#include "CliServices.h"
+#include "Repository/GitRepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+namespace pallix::cli {
+
+namespace {
+
+const char rewordUsage[] = "reword REV -m MESSAGE";
+const char squashUsage[] = "squash REV... [-m MESSAGE]";
+const char rebaseInteractiveUsage[] = "rebase-interactive (BASE | --root) --todo FILE";
+
+class TodoFileError : public Error {
+public:
+    explicit TodoFileError(QString message) : m_message(std::move(message)) {}
+    QString description() const override { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The rewrites take full hashes: whatever the user typed ("HEAD~2", a short
+// hash) is resolved first.
+QCoro::Task<QString> fullHash(GitRepository& repository, QString revision)
+{
+    const CommitInfo commit = co_await repository.commitDetail(revision);
+    co_return commit.id;
+}
+
+QCoro::Task<QStringList> fullHashes(GitRepository& repository, QStringList revisions)
+{
+    QStringList hashes;
+    for (const QString& revision : std::as_const(revisions)) {
+        const QString hash = co_await fullHash(repository, revision);
+        hashes.append(hash);
+    }
+    co_return hashes;
+}
+
+// A todo in git's syntax: "pick SHA", "reword SHA NEW MESSAGE", "edit SHA",
+// "squash SHA", "fixup SHA", "drop SHA" (or their one-letter forms), one per
+// line; blank lines, "#" comments and "noop" are skipped. Words after the
+// hash of any other step are ignored, as git ignores the subject it writes
+// there. A reword's new message is the rest of its line, in which "\n"
+// stands for a line break.
+QList<RebaseStep> parseTodo(const QString& text)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    QList<RebaseStep> steps;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype number = 1; number <= lines.size(); ++number) {
+        const QString line = lines[number - 1].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line == QLatin1String("noop"))
+            continue;
+        const QStringList words = line.split(whitespace);
+        const QString where = QStringLiteral("Line %1 of the todo file").arg(number);
+        const std::optional<RebaseAction> action = rebaseActionFromName(words.first());
+        if (!action)
+            throw TodoFileError(where + QStringLiteral(": unknown step '") + words.first() + QStringLiteral("'."));
+        if (words.size() < 2)
+            throw TodoFileError(where + QStringLiteral(" names no commit."));
+        RebaseStep step{words[1], *action, std::nullopt};
+        if (*action == RebaseAction::reword) {
+            // The message starts after the verb, the hash and the space behind it.
+            const qsizetype start = line.indexOf(words[1], words.first().size()) + words[1].size();
+            QString message = line.mid(start).trimmed();
+            message.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            if (message.isEmpty())
+                throw TodoFileError(where + QStringLiteral(": Reworded commits need a message."));
+            step.message = message;
+        }
+        steps.append(step);
+    }
+    return steps;
+}
+
+QString readTodoFile(const CliContext& context, const QString& file)
+{
+    QFile todo(QDir(context.directory()).absoluteFilePath(file));
+    if (!todo.open(QIODevice::ReadOnly))
+        throw TodoFileError(QStringLiteral("Can't read the todo file ") + file + QStringLiteral(": ")
+                            + todo.errorString());
+    return QString::fromUtf8(todo.readAll());
+}
+
+}  // namespace
+
+QCoro::Task<int> rewordCommand(CliContext& context)
+{
+    const std::optional<QString> message = context.takeOption(QStringLiteral("-m"));
+    const QString revision = requireArgument(context, rewordUsage);
+    context.expectNoMoreArguments();
+    if (!message)
+        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(rewordUsage));
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const QString sha = co_await fullHash(*repository, revision);
+    co_await repository->rewordCommit(sha, *message);
+    printDone(context, QStringLiteral("Reworded %1.").arg(sha.left(7)),
+              QJsonObject{{QStringLiteral("operation"), QStringLiteral("reword")},
+                          {QStringLiteral("sha"), sha},
+                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+    co_return 0;
+}
+
+QCoro::Task<int> squashCommand(CliContext& context)
+{
+    const std::optional<QString> message = context.takeOption(QStringLiteral("-m"));
+    const QStringList revisions = requireArguments(context, squashUsage);
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const QStringList shas = co_await fullHashes(*repository, revisions);
+    co_await repository->squashCommits(shas, message);
+    printDone(context,
+              shas.size() == 1 ? QStringLiteral("Squashed %1 into its parent.").arg(shas.first().left(7))
+                               : QStringLiteral("Squashed %1 commits.").arg(shas.size()),
+              QJsonObject{{QStringLiteral("operation"), QStringLiteral("squash")},
+                          {QStringLiteral("shas"), QJsonArray::fromStringList(shas)},
+                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+    co_return 0;
+}
+
+QCoro::Task<int> dropCommand(CliContext& context)
+{
+    const QString revision = requireArgument(context, "drop REV");
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const QString sha = co_await fullHash(*repository, revision);
+    co_await repository->dropCommit(sha);
+    printDone(context, QStringLiteral("Dropped %1.").arg(sha.left(7)),
+              QJsonObject{{QStringLiteral("operation"), QStringLiteral("drop")},
+                          {QStringLiteral("sha"), sha},
+                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+    co_return 0;
+}
+
+QCoro::Task<int> rebaseInteractiveCommand(CliContext& context)
+{
+    const std::optional<QString> todoFile = context.takeOption(QStringLiteral("--todo"));
+    const bool root = context.takeFlag(QStringLiteral("--root"));
+    const std::optional<QString> base = context.takePositional();
+    context.expectNoMoreArguments();
+    if (!todoFile || root == bool(base))
+        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(rebaseInteractiveUsage));
+    QList<RebaseStep> steps = parseTodo(readTodoFile(context, *todoFile));
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    for (RebaseStep& step : steps)
+        step.sha = co_await fullHash(*repository, step.sha);
+    co_await repository->rebaseInteractive(base, steps);
+    QJsonObject object{{QStringLiteral("operation"), QStringLiteral("rebase-interactive")},
+                       {QStringLiteral("steps"), int(steps.size())},
+                       {QStringLiteral("repositoryState"), repositoryStateName(repository->repositoryState())}};
+    if (base)
+        object.insert(QStringLiteral("onto"), *base);
+    QString done = QStringLiteral("Rebased %1 commits.").arg(steps.size());
+    if (repository->repositoryState() != RepositoryState::normal)
+        done = QStringLiteral("The rebase stopped; continue it with \"continue\" or give up with \"abort\".");
+    printDone(context, done, object);
+    co_return 0;
+}
+
+}  // namespace pallix::cli

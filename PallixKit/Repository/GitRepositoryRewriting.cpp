@@ -1,0 +1,287 @@
+// Rewriting history without an editor: interactive rebase from a plan, and
+// rewording, squashing and dropping commits of the current branch.
+#include "Repository/GitRepository.h"
+
+#include "Core/Logging.h"
+#include "Git/GitRepositoryError.h"
+#include "Repository/FailureKeeping.h"
+#include "Repository/RevisionArgument.h"
+#include "Repository/SequenceEditorScript.h"
+
+#include <QDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <functional>
+
+namespace pallix {
+
+namespace {
+
+namespace Script = SequenceEditorScript;
+
+// Rewrites match git's abbreviated hashes against these as prefixes, and the
+// hashes go into a shell script: only full hexadecimal ids are taken.
+const QString& requireCommitHash(const QString& sha)
+{
+    const bool hexadecimal = std::all_of(sha.cbegin(), sha.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+    if (!hexadecimal || (sha.size() != 40 && sha.size() != 64))
+        throw GitRepositoryError::commitNotFound(sha);
+    return sha;
+}
+
+bool isRebasing(RepositoryState state)
+{
+    return state == RepositoryState::rebase || state == RepositoryState::rebaseInteractive;
+}
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Environment rebaseEnvironment(const QStringList& scripts)
+{
+    return {
+        {QStringLiteral("GIT_SEQUENCE_EDITOR"), Script::editorCommand(scripts)},
+        {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")},
+    };
+}
+
+// A fresh folder for the todo and message files of one rebase.
+QCoro::Task<QString> makeScratchFolder(std::shared_ptr<GitRunner> runner)
+{
+    const QString folder = QDir(runner->temporaryDirectory()).filePath(newUuid());
+    co_await runner->createDirectory(folder);
+    co_return folder;
+}
+
+QCoro::Task<void> removeQuietly(std::shared_ptr<GitRunner> runner, QString path)
+{
+    try {
+        co_await runner->removeItem(path);
+    } catch (const std::exception&) {
+        // A leftover folder in the temporary directory does no harm.
+    }
+}
+
+// Writes `message` beside the other scratch files and returns its path.
+QCoro::Task<QString> writeMessageFile(std::shared_ptr<GitRunner> runner, QString folder, QString message)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("msg-") + newUuid());
+    co_await runner->writeString(message, path);
+    co_return path;
+}
+
+QCoro::Task<bool> isAncestorOf(GitShell shell, QString ancestor, QString descendant)
+{
+    const QStringList arguments{QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), ancestor, descendant};
+    const ShellResult result = co_await shell.run(arguments);
+    co_return result.succeeded();
+}
+
+// The parent of `sha`, or none for a first commit.
+QCoro::Task<std::optional<QString>> parentOf(GitShell shell, QString sha)
+{
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                sha + QLatin1Char('^')};
+    const ShellResult result = co_await shell.run(arguments);
+    const QString parent = result.stdoutText().trimmed();
+    if (!result.succeeded() || parent.isEmpty())
+        co_return std::nullopt;
+    co_return parent;
+}
+
+// A retagging rewrite of the current branch.
+struct Rewrite {
+    QStringList targets;     // the commits whose "pick" lines change
+    QString verb;            // "squash", "reword" or "drop"
+    QString oldest;          // the oldest commit the todo has to hold
+    std::optional<QString> message;  // the new message of the reworded or squashed commit
+};
+
+// "rebase -i" from the parent of the oldest commit (or "--root" when that is
+// the first commit), keeping merges when one sits in the replayed range.
+QCoro::Task<QStringList> rewriteArguments(GitShell shell, QString oldest)
+{
+    const std::optional<QString> base = co_await parentOf(shell, oldest);
+    QString range = QStringLiteral("HEAD");
+    if (base)
+        range = *base + QStringLiteral("..HEAD");
+    const QStringList mergeCount{QStringLiteral("rev-list"), QStringLiteral("--min-parents=2"),
+                                 QStringLiteral("--count"), range};
+    const ShellResult merges = co_await shell.runChecked(mergeCount);
+    QStringList arguments{QStringLiteral("rebase"), QStringLiteral("-i")};
+    if (merges.stdoutText().trimmed().toInt() > 0)
+        arguments << QStringLiteral("--rebase-merges");
+    if (base)
+        arguments << *base;
+    else
+        arguments << QStringLiteral("--root");
+    co_return arguments;
+}
+
+// Runs the rewrite. When git stops on the way (a later commit conflicts with
+// the change), the rebase is aborted so that nothing has changed, and the
+// rewrite fails with historyRewriteConflict.
+QCoro::Task<void> runRewrite(GitShell shell, Rewrite rewrite,
+                             std::function<QCoro::Task<RepositoryState>()> readState)
+{
+    QStringList onBranch = rewrite.targets;
+    if (!onBranch.contains(rewrite.oldest))
+        onBranch.append(rewrite.oldest);
+    for (const QString& sha : std::as_const(onBranch)) {
+        if (!co_await isAncestorOf(shell, sha, QStringLiteral("HEAD")))
+            throw GitRepositoryError::commitNotFound(sha);
+    }
+    // Git refuses to start while another rebase is under way; that one is the
+    // user's and must not be aborted below.
+    const RepositoryState before = co_await readState();
+    if (isRebasing(before))
+        throw GitRepositoryError::rebaseStopped();
+    const QStringList arguments = co_await rewriteArguments(shell, rewrite.oldest);
+    QStringList scripts{Script::retagScript(rewrite.targets, rewrite.verb)};
+
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    std::optional<QString> folder;
+    KeptFailure failure;
+    try {
+        if (rewrite.message) {
+            folder = co_await makeScratchFolder(runner);
+            const QString messagePath = co_await writeMessageFile(runner, *folder, *rewrite.message);
+            scripts.append(Script::appendAfterLastScript(rewrite.verb, Script::amendMessageLine(messagePath)));
+        }
+    } catch (...) {
+        failure.error = std::current_exception();
+    }
+    if (!failure)
+        failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
+    bool stopped = false;
+    if (failure) {
+        const RepositoryState state = co_await readState();
+        stopped = isRebasing(state);
+    }
+    if (stopped) {
+        const QStringList abort{QStringLiteral("rebase"), QStringLiteral("--abort")};
+        co_await shell.runChecked(abort);
+    }
+    if (folder)
+        co_await removeQuietly(runner, *folder);
+    if (stopped)
+        throw GitRepositoryError::historyRewriteConflict();
+    failure.rethrowIfAny();
+}
+
+std::optional<QString> requireMessage(const std::optional<QString>& message)
+{
+    if (message && message->trimmed().isEmpty())
+        throw GitRepositoryError::invalidCommitMessage();
+    return message;
+}
+
+}  // namespace
+
+QCoro::Task<void> GitRepository::rebaseInteractive(std::optional<QString> onto, QList<RebaseStep> steps)
+{
+    if (onto)
+        requireRevision(*onto, &GitRepositoryError::commitNotFound);
+    for (const RebaseStep& step : std::as_const(steps))
+        requireCommitHash(step.sha);
+    qCInfo(lcGitRepository, "Interactive rebase of %ld commits onto %s in %s", long(steps.size()),
+           qUtf8Printable(onto.value_or(QStringLiteral("the first commit"))), logName().constData());
+
+    const RepositoryState before = co_await readRepositoryState();
+    if (isRebasing(before))
+        throw GitRepositoryError::rebaseStopped();
+    const GitShell shell = m_shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const QString folder = co_await makeScratchFolder(runner);
+    KeptFailure failure;
+    QHash<QString, QString> messageFiles;
+    try {
+        for (const RebaseStep& step : std::as_const(steps)) {
+            if (step.action != RebaseAction::reword || !step.message)
+                continue;
+            const QString messagePath = co_await writeMessageFile(runner, folder, *step.message);
+            messageFiles.insert(step.sha, messagePath);
+        }
+        const QString todoPath = QDir(folder).filePath(QStringLiteral("todo"));
+        co_await runner->writeString(Script::todoText(steps, messageFiles), todoPath);
+        QStringList arguments{QStringLiteral("rebase"), QStringLiteral("-i")};
+        arguments << onto.value_or(QStringLiteral("--root"));
+        const QStringList scripts{Script::copyTodoScript(todoPath)};
+        failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
+    } catch (...) {
+        failure.error = std::current_exception();
+    }
+    // A rebase still in progress (stopped on a conflict or at an "edit" step)
+    // reads its message files when it goes on: they stay until then.
+    const RepositoryState state = co_await readRepositoryState();
+    if (!isRebasing(state) || messageFiles.isEmpty())
+        co_await removeQuietly(runner, folder);
+    co_await redetectStateAfter(QStringLiteral("rebase"));
+    if (failure && isRebasing(state))
+        throw GitRepositoryError::rebaseStopped();
+    failure.rethrowIfAny();
+}
+
+QCoro::Task<void> GitRepository::squashCommits(QStringList shas, std::optional<QString> message)
+{
+    for (const QString& sha : std::as_const(shas))
+        requireCommitHash(sha);
+    if (shas.isEmpty())
+        co_return;
+    requireMessage(message);
+    qCInfo(lcGitRepository, "Squashing %ld commits in %s", long(shas.size()), logName().constData());
+    const GitShell shell = m_shell;
+    Rewrite rewrite{shas, QStringLiteral("squash"), {}, message};
+    if (shas.size() == 1) {
+        // One commit folds into its parent, which the todo has to hold.
+        const std::optional<QString> parent = co_await parentOf(shell, shas.first());
+        if (!parent)
+            throw GitRepositoryError::commitNotFound(shas.first() + QLatin1Char('^'));
+        rewrite.oldest = *parent;
+    } else {
+        // Several fold into the oldest of them, which keeps its "pick".
+        rewrite.oldest = shas.first();
+        for (const QString& sha : std::as_const(shas)) {
+            if (sha != rewrite.oldest && co_await isAncestorOf(shell, sha, rewrite.oldest))
+                rewrite.oldest = sha;
+        }
+        rewrite.targets.removeAll(rewrite.oldest);
+    }
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
+    co_await runRewrite(shell, rewrite, readState);
+    co_await refreshCurrentBranch();
+    qCInfo(lcGitRepository, "Squash complete in %s", logName().constData());
+}
+
+QCoro::Task<void> GitRepository::rewordCommit(QString sha, QString newMessage)
+{
+    requireCommitHash(sha);
+    requireMessage(newMessage);
+    qCInfo(lcGitRepository, "Rewording %s in %s", qUtf8Printable(sha), logName().constData());
+    const Rewrite rewrite{{sha}, QStringLiteral("reword"), sha, newMessage};
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
+    co_await runRewrite(m_shell, rewrite, readState);
+    co_await refreshCurrentBranch();
+    qCInfo(lcGitRepository, "Reword complete in %s", logName().constData());
+}
+
+QCoro::Task<void> GitRepository::dropCommit(QString sha)
+{
+    requireCommitHash(sha);
+    qCInfo(lcGitRepository, "Dropping %s in %s", qUtf8Printable(sha), logName().constData());
+    // The todo keeps the parent's line: git takes a todo left empty as "nothing
+    // to do" and stops instead of dropping the only commit of the range.
+    const std::optional<QString> parent = co_await parentOf(m_shell, sha);
+    const Rewrite rewrite{{sha}, QStringLiteral("drop"), parent.value_or(sha), std::nullopt};
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
+    co_await runRewrite(m_shell, rewrite, readState);
+    co_await refreshCurrentBranch();
+    qCInfo(lcGitRepository, "Drop complete in %s", logName().constData());
+}
+
+}  // namespace pallix

@@ -1,0 +1,327 @@
+// Changing the working tree and the index: staging, discarding, patches,
+// file moves and restores, ignore rules, cleaning, resets and conflicts.
+#include "Repository/GitRepository.h"
+
+#include "Core/Logging.h"
+#include "Git/GitRepositoryError.h"
+#include "Parsers/FileListParser.h"
+#include "Repository/RevisionArgument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace pallix {
+
+namespace {
+
+const QString separator = QStringLiteral("--");
+
+QStringList withPaths(QStringList arguments, const QStringList& paths)
+{
+    arguments.append(separator);
+    arguments.append(paths);
+    return arguments;
+}
+
+QStringList headProbeArguments()
+{
+    return {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
+}
+
+// The conflict stage that holds one side: 2 ours, 3 theirs.
+QString conflictStage(ConflictSide side, const QString& path)
+{
+    return (side == ConflictSide::ours ? QStringLiteral(":2:") : QStringLiteral(":3:")) + path;
+}
+
+constexpr ConflictSide bothSides[] = {ConflictSide::ours, ConflictSide::theirs};
+
+QStringList stageExistsArguments(const QString& spec)
+{
+    return {QStringLiteral("cat-file"), QStringLiteral("-e"), spec};
+}
+
+// A refused patch keeps git's own words, which name the file and line.
+GitRepositoryError patchFailure(const ShellResult& result)
+{
+    return GitRepositoryError::applyPatchFailed(result.stderrText.trimmed());
+}
+
+}  // namespace
+
+QString ignorePatternForName(const QString& name)
+{
+    QString pattern;
+    pattern.reserve(name.size() + 4);
+    for (const QChar character : name) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?') || character == QLatin1Char('[')
+            || character == QLatin1Char('\\'))
+            pattern.append(QLatin1Char('\\'));
+        pattern.append(character);
+    }
+    if (pattern.startsWith(QLatin1Char('#')) || pattern.startsWith(QLatin1Char('!')))
+        pattern.prepend(QLatin1Char('\\'));
+    // git drops trailing spaces unless the last one is escaped.
+    if (pattern.endsWith(QLatin1Char(' ')))
+        pattern.insert(pattern.size() - 1, QLatin1Char('\\'));
+    return pattern;
+}
+
+QCoro::Task<void> GitRepository::stage(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    qCInfo(lcGitRepository, "Staging %ld paths in %s", long(paths.size()), logName().constData());
+    const QStringList arguments = withPaths(QStringList{QStringLiteral("add")}, paths);
+    co_await m_shell.runChecked(arguments);
+}
+
+QCoro::Task<void> GitRepository::stageAll()
+{
+    qCInfo(lcGitRepository, "Staging everything in %s", logName().constData());
+    const QStringList arguments{QStringLiteral("add"), QStringLiteral("-A")};
+    co_await m_shell.runChecked(arguments);
+}
+
+QCoro::Task<void> GitRepository::unstage(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    qCInfo(lcGitRepository, "Unstaging %ld paths in %s", long(paths.size()), logName().constData());
+    const GitShell shell = m_shell;
+    const ShellResult head = co_await shell.run(headProbeArguments());
+    // restore needs a HEAD to restore from; before the first commit reset
+    // takes "HEAD" as the empty tree, so the paths simply leave the index.
+    QStringList arguments;
+    if (head.succeeded())
+        arguments = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--staged")}, paths);
+    else
+        arguments = withPaths(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD")}, paths);
+    co_await shell.runChecked(arguments);
+}
+
+QCoro::Task<void> GitRepository::unstageAll()
+{
+    qCInfo(lcGitRepository, "Unstaging everything in %s", logName().constData());
+    const GitShell shell = m_shell;
+    const ShellResult head = co_await shell.run(headProbeArguments());
+    // Before the first commit git would read "HEAD" as a path; a bare reset
+    // empties the index there.
+    QStringList arguments{QStringLiteral("reset")};
+    if (head.succeeded())
+        arguments.append(QStringLiteral("HEAD"));
+    co_await shell.runChecked(arguments);
+}
+
+QCoro::Task<void> GitRepository::discardChanges(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    qCInfo(lcGitRepository, "Discarding changes to %ld paths in %s", long(paths.size()), logName().constData());
+    const GitShell shell = m_shell;
+    const QStringList listArguments = withPaths(FileListParser::untrackedArguments(), paths);
+    const ShellResult listing = co_await shell.runChecked(listArguments);
+    const QStringList untracked = FileListParser::parse(listing.stdoutData);
+    const QSet<QString> untrackedSet(untracked.cbegin(), untracked.cend());
+    QStringList tracked;
+    for (const QString& path : std::as_const(paths)) {
+        if (!untrackedSet.contains(path))
+            tracked.append(path);
+    }
+    // Only the listed files go: clean is given exactly the untracked files
+    // git found among the paths, never a folder.
+    if (!untracked.isEmpty()) {
+        const QStringList clean = withPaths(QStringList{QStringLiteral("clean"), QStringLiteral("-f")}, untracked);
+        co_await shell.runChecked(clean);
+    }
+    if (!tracked.isEmpty()) {
+        const QStringList restore = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--source=HEAD"),
+                                                          QStringLiteral("--staged"), QStringLiteral("--worktree")},
+                                              tracked);
+        co_await shell.runChecked(restore);
+    }
+}
+
+QCoro::Task<void> GitRepository::applyPatchText(QByteArray patch, bool toIndex, bool reverse)
+{
+    qCInfo(lcGitRepository, "Applying a patch to the %s in %s", toIndex ? "index" : "work tree",
+           logName().constData());
+    QStringList arguments{QStringLiteral("apply")};
+    if (toIndex)
+        arguments.append(QStringLiteral("--cached"));
+    if (reverse)
+        arguments.append(QStringLiteral("--reverse"));
+    arguments << QStringLiteral("--whitespace=nowarn") << QStringLiteral("-");
+    const ShellResult result = co_await m_shell.run(arguments, Environment(), patch);
+    if (!result.succeeded())
+        throw patchFailure(result);
+}
+
+QCoro::Task<void> GitRepository::applyPatch(QString file, bool toIndex, bool checkOnly)
+{
+    qCInfo(lcGitRepository, "Applying patch %s in %s", qUtf8Printable(file), logName().constData());
+    QStringList arguments{QStringLiteral("apply"), QStringLiteral("--whitespace=nowarn")};
+    if (toIndex)
+        arguments.append(QStringLiteral("--index"));
+    if (checkOnly)
+        arguments.append(QStringLiteral("--check"));
+    // A relative name would be read from the repository's root, where git runs.
+    arguments.append(QDir(m_path).absoluteFilePath(file));
+    const ShellResult result = co_await m_shell.run(arguments);
+    if (!result.succeeded())
+        throw patchFailure(result);
+}
+
+QCoro::Task<void> GitRepository::stopTracking(QStringList paths)
+{
+    if (paths.isEmpty())
+        co_return;
+    qCInfo(lcGitRepository, "Stopping tracking of %ld paths in %s", long(paths.size()), logName().constData());
+    const QStringList arguments = withPaths(
+        QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--quiet")},
+        paths);
+    co_await m_shell.runChecked(arguments);
+}
+
+// A path git tracks (a file, or a folder holding tracked files) moves with
+// "git mv", so the index follows and the change shows as a rename; anything
+// else is an ordinary file-system move. The destination's folder is made
+// when missing; an existing destination is never overwritten.
+QCoro::Task<void> GitRepository::moveFile(QString from, QString to)
+{
+    qCInfo(lcGitRepository, "Moving %s to %s in %s", qUtf8Printable(from), qUtf8Printable(to),
+           logName().constData());
+    const GitShell shell = m_shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const QDir root(m_path);
+    const QString source = root.absoluteFilePath(from);
+    const QString destination = root.absoluteFilePath(to);
+    if (co_await runner->itemKind(destination))
+        throw GitRepositoryError::destinationExists(QFileInfo(destination).fileName());
+
+    const QStringList trackedArguments = withPaths(FileListParser::trackedArguments(), QStringList{from});
+    const ShellResult tracked = co_await shell.runChecked(trackedArguments);
+    const QString destinationFolder = QFileInfo(destination).absolutePath();
+    if (!co_await runner->itemKind(destinationFolder))
+        co_await runner->createDirectory(destinationFolder);
+    if (FileListParser::parse(tracked.stdoutData).isEmpty()) {
+        co_await runner->moveItem(source, destination);
+        co_return;
+    }
+    const QStringList arguments{QStringLiteral("mv"), separator, from, to};
+    co_await shell.runChecked(arguments);
+}
+
+QCoro::Task<void> GitRepository::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
+{
+    requireRevision(revision, &GitRepositoryError::commitNotFound);
+    qCInfo(lcGitRepository, "Restoring %s from %s", qUtf8Printable(path), qUtf8Printable(revision));
+    const GitShell shell = m_shell;
+    if (!revisionPath || *revisionPath == path) {
+        const QStringList arguments{QStringLiteral("restore"), QStringLiteral("--source=") + revision,
+                                    QStringLiteral("--worktree"), separator, path};
+        co_await shell.runChecked(arguments);
+        co_return;
+    }
+    // restore only knows one path; the content of the old one is written under the new.
+    const QStringList arguments{QStringLiteral("show"), revision + QLatin1Char(':') + *revisionPath};
+    const ShellResult content = co_await shell.runChecked(arguments);
+    co_await shell.runner()->write(content.stdoutData, QDir(m_path).absoluteFilePath(path), false);
+}
+
+QCoro::Task<void> GitRepository::ignore(QStringList patterns, bool localOnly)
+{
+    if (patterns.isEmpty())
+        co_return;
+    qCInfo(lcGitRepository, "Ignoring %ld patterns in %s", long(patterns.size()), logName().constData());
+    const GitShell shell = m_shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const QDir root(m_path);
+    QString file = root.filePath(QStringLiteral(".gitignore"));
+    if (localOnly) {
+        const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
+                                    QStringLiteral("info/exclude")};
+        const ShellResult result = co_await shell.runChecked(arguments);
+        // Relative to the working tree, or absolute in a linked worktree.
+        file = root.absoluteFilePath(result.stdoutText().trimmed());
+    }
+    QByteArray text;
+    if (co_await runner->fileExists(file))
+        text = co_await runner->contents(file);
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        text.append('\n');
+    for (const QString& pattern : std::as_const(patterns))
+        text.append(pattern.toUtf8()).append('\n');
+    co_await runner->write(text, file, false);
+}
+
+QCoro::Task<void> GitRepository::cleanUntracked(bool directories, bool force)
+{
+    qCInfo(lcGitRepository, "Cleaning untracked%s in %s", directories ? " (+ dirs)" : "", logName().constData());
+    QStringList arguments{QStringLiteral("clean")};
+    if (force)
+        arguments.append(QStringLiteral("-f"));
+    if (directories)
+        arguments.append(QStringLiteral("-d"));
+    co_await m_shell.runChecked(arguments);
+    qCInfo(lcGitRepository, "Clean complete in %s", logName().constData());
+}
+
+QCoro::Task<void> GitRepository::resetToCommit(QString sha, ResetMode mode)
+{
+    requireRevision(sha, &GitRepositoryError::commitNotFound);
+    const QString modeName = resetModeName(mode);
+    qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
+           logName().constData());
+    const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, sha};
+    co_await m_shell.runChecked(arguments);
+    co_await refreshCurrentBranch();
+    qCInfo(lcGitRepository, "Reset complete in %s", logName().constData());
+}
+
+QCoro::Task<ConflictVersions> GitRepository::conflictVersions(QString path)
+{
+    const GitShell shell = m_shell;
+    ConflictVersions versions;
+    for (const ConflictSide side : bothSides) {
+        const QString spec = conflictStage(side, path);
+        const ShellResult exists = co_await shell.run(stageExistsArguments(spec));
+        if (!exists.succeeded())
+            continue;
+        const QStringList arguments{QStringLiteral("show"), spec};
+        const ShellResult content = co_await shell.runChecked(arguments);
+        (side == ConflictSide::ours ? versions.ours : versions.theirs) = QString::fromUtf8(content.stdoutData);
+    }
+    co_return versions;
+}
+
+QCoro::Task<void> GitRepository::resolveConflict(QString path, ConflictSide side)
+{
+    qCInfo(lcGitRepository, "Resolving %s with %s in %s", qUtf8Printable(path),
+           qUtf8Printable(conflictSideName(side)), logName().constData());
+    const GitShell shell = m_shell;
+    const ShellResult exists = co_await shell.run(stageExistsArguments(conflictStage(side, path)));
+    if (!exists.succeeded()) {
+        // That side deleted the file.
+        const QStringList remove{QStringLiteral("rm"), separator, path};
+        co_await shell.runChecked(remove);
+        co_return;
+    }
+    // checkout writes the side through the file's filters (line endings, LFS).
+    const QStringList take{QStringLiteral("checkout"), QStringLiteral("--") + conflictSideName(side), separator, path};
+    const QStringList add{QStringLiteral("add"), separator, path};
+    co_await shell.runChecked(take);
+    co_await shell.runChecked(add);
+}
+
+QCoro::Task<void> GitRepository::markResolved(QString path)
+{
+    qCInfo(lcGitRepository, "Marking %s resolved in %s", qUtf8Printable(path), logName().constData());
+    const GitShell shell = m_shell;
+    const bool present = (co_await shell.runner()->itemKind(QDir(m_path).absoluteFilePath(path))).has_value();
+    const QStringList arguments{present ? QStringLiteral("add") : QStringLiteral("rm"), separator, path};
+    co_await shell.runChecked(arguments);
+}
+
+}  // namespace pallix

@@ -1,0 +1,203 @@
+// Worktree removal, submodules, LFS and export: exact vectors on the recording
+// runner, plus the LFS attribute lookup against real git.
+#include "Core/Logging.h"
+#include "Core/WaitFor.h"
+#include "Git/GitRepositoryError.h"
+#include "Git/GitShellError.h"
+#include "Repository/GitRepository.h"
+#include "support/RepositoryOnRecorder.h"
+#include "support/TempRepo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pallix;
+using pallix::test::RecordingGitRunner;
+using pallix::test::RepositoryOnRecorder;
+using pallix::test::TempRepo;
+
+namespace {
+
+QStringList args(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '));
+}
+
+class RepositoryLog {
+public:
+    RepositoryLog()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&RepositoryLog::handle);
+    }
+    ~RepositoryLog() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtInfoMsg && qstrcmp(context.category, lcGitRepository().categoryName()) == 0)
+            s_lines.append(message);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+const QString url = QStringLiteral("https://example.com/lib.git");
+
+struct MaintenanceCase {
+    const char* name;
+    std::function<QCoro::Task<void>(GitRepository&)> operation;
+    QList<QStringList> vectors;
+    QStringList logLines;
+};
+
+TEST(GitRepositoryMaintenance, VectorsAndLogLines)
+{
+    const MaintenanceCase cases[] = {
+        {"remove a worktree by force",
+         [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), true); },
+         {args("worktree remove --force /w/feature"), args("worktree prune")},
+         {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
+        {"remove a clean worktree",
+         [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), false); },
+         {args("worktree remove /w/feature"), args("worktree prune")},
+         {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
+        {"init", [](GitRepository& r) { return r.initSubmodule(QStringLiteral("-lib")); },
+         {args("submodule update --init --recursive -- -lib")}, {QStringLiteral("Initializing submodule '-lib'")}},
+        {"update", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib")); },
+         {args("submodule update --init -- lib")},
+         {QStringLiteral("Updating submodule 'lib' in r"), QStringLiteral("Submodule update complete in r")}},
+        {"update recursively", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), false); },
+         {args("submodule update --init --recursive -- lib")}, {QStringLiteral("Updating submodule 'lib'")}},
+        {"update to the remote", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), true); },
+         {args("submodule update --init --recursive --remote -- lib")},
+         {QStringLiteral("Updating submodule 'lib' (remote)")}},
+        {"fetch", [](GitRepository& r) { return r.fetchSubmodule(QStringLiteral("lib")); },
+         {args("-C lib fetch --all --prune")}, {}},
+        {"add on a branch", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), QStringLiteral("dev")); },
+         {{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("dev"),
+           QStringLiteral("--"), url, QStringLiteral("lib")}},
+         {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
+        {"add", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), std::nullopt); },
+         {{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("--"), url, QStringLiteral("lib")}},
+         {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
+        {"track with LFS", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("*.psd")); },
+         {args("lfs track *.psd"), args("add -- .gitattributes")}, {}},
+        {"pull LFS objects", [](GitRepository& r) { return r.lfsPull(); }, {args("lfs pull")},
+         {QStringLiteral("Pulling LFS objects in r")}},
+        {"archive", [](GitRepository& r) { return r.archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
+         {{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}},
+         {QStringLiteral("Archiving v1.0 in r")}},
+    };
+    for (const MaintenanceCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        for (const QStringList& vector : testCase.vectors)
+            fixture.runner->expect(vector);
+        RepositoryLog log;
+        waitForTask(testCase.operation(*fixture.repository));
+        fixture.runner->verify();
+        EXPECT_EQ(log.lines(), testCase.logLines);
+    }
+}
+
+TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder)
+{
+    RepositoryOnRecorder fixture;
+    fixture.runner->expect(args("format-patch -1 --stdout bbb"), QStringLiteral("From bbb\n"));
+    fixture.runner->expect(args("format-patch -1 --stdout aaa"), QStringLiteral("From aaa\n"));
+    RepositoryLog log;
+    EXPECT_EQ(waitForTask(fixture.repository->formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
+              QByteArray("From bbb\nFrom aaa\n"));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Formatting 2 patches in r")});
+}
+
+TEST(GitRepositoryMaintenance, RevisionsThatLookLikeOptionsNeverReachGit)
+{
+    RepositoryOnRecorder fixture;
+    EXPECT_THROW(waitForTask(fixture.repository->formatPatches({QStringLiteral("aaa"), QStringLiteral("--output=x")})),
+                 GitRepositoryError);
+    EXPECT_THROW(waitForTask(fixture.repository->archive(QStringLiteral("--remote=evil"), QStringLiteral("/tmp/a.zip"))),
+                 GitRepositoryError);
+    EXPECT_THROW(waitForTask(fixture.repository->addSubmodule(url, QStringLiteral("lib"), QStringLiteral("--evil"))),
+                 GitRepositoryError);
+    fixture.runner->verify();
+}
+
+TEST(GitRepositoryMaintenance, RemovingASubmoduleDeletesOnlyItsOwnRepositoryFolder)
+{
+    struct RemovalCase {
+        const char* name;
+        QByteArray gitmodules;  // empty: no .gitmodules file
+        QString path;
+        QString folder;         // under /r
+        bool deleted;
+    };
+    const RemovalCase cases[] = {
+        {"named after its path", "[submodule \"libs/lib\"]\n\tpath = libs/lib\n\turl = u\n", QStringLiteral("libs/lib"),
+         QStringLiteral("/r/.git/modules/libs/lib"), true},
+        {"added under another name", "[submodule \"vendor\"]\n\tpath = libs/lib\n\turl = u\n",
+         QStringLiteral("libs/lib"), QStringLiteral("/r/.git/modules/vendor"), true},
+        {"a path leading out of the modules folder", {}, QStringLiteral("../../outside"),
+         QStringLiteral("/r/outside"), false},
+    };
+    for (const RemovalCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        if (!testCase.gitmodules.isEmpty())
+            fixture.runner->files.insert(QStringLiteral("/r/.gitmodules"), testCase.gitmodules);
+        fixture.runner->directories.insert(testCase.folder);
+        fixture.runner->expect({QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f"),
+                                QStringLiteral("--"), testCase.path});
+        fixture.runner->expect({QStringLiteral("rm"), QStringLiteral("-f"), QStringLiteral("--"), testCase.path});
+        RepositoryLog log;
+        waitForTask(fixture.repository->removeSubmodule(testCase.path));
+        fixture.runner->verify();
+        EXPECT_EQ(fixture.runner->directories.contains(testCase.folder), !testCase.deleted);
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Removing submodule '") + testCase.path + '\''});
+    }
+}
+
+TEST(GitRepositoryMaintenance, MissingGitLfs)
+{
+    const QString notACommand = QStringLiteral("git: 'lfs' is not a git command. See 'git --help'.\n");
+    {
+        RepositoryOnRecorder fixture;
+        fixture.runner->expect(args("lfs track *.psd"), {}, 1, notACommand);
+        try {
+            waitForTask(fixture.repository->lfsTrack(QStringLiteral("*.psd")));
+            ADD_FAILURE() << "expected lfsNotInstalled";
+        } catch (const GitShellError& error) {
+            EXPECT_EQ(error.kind(), GitShellError::Kind::lfsNotInstalled);
+        }
+        fixture.runner->verify();
+    }
+    for (const int exitCode : {0, 1}) {
+        RepositoryOnRecorder fixture;
+        fixture.runner->expect(args("lfs version"), {}, exitCode, exitCode ? notACommand : QString());
+        EXPECT_EQ(waitForTask(fixture.repository->isLFSInstalled()), exitCode == 0);
+    }
+}
+
+TEST(GitRepositoryMaintenance, LfsFilesAskGitsAttributes)
+{
+    RepositoryOnRecorder fixture;
+    EXPECT_TRUE(waitForTask(fixture.repository->lfsFiles({})).isEmpty()) << "no paths, no git";
+    fixture.runner->verify();
+
+    TempRepo repo;
+    repo.commitFile(QStringLiteral(".gitattributes"),
+                    "*.bin filter=lfs diff=lfs merge=lfs -text\nbig/** filter=lfs\nbig/keep.txt -filter\n",
+                    QStringLiteral("attributes"));
+    const std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+    const QStringList paths = {QStringLiteral("a.txt"), QStringLiteral("x y.bin"), QStringLiteral("big/data.csv"),
+                               QStringLiteral("big/keep.txt"), QStringLiteral("new\nline.bin"),
+                               QString::fromUtf8("\xc3\xa9.bin")};
+    EXPECT_EQ(waitForTask(repository->lfsFiles(paths)),
+              (QStringList{QStringLiteral("x y.bin"), QStringLiteral("big/data.csv"), QStringLiteral("new\nline.bin"),
+                           QString::fromUtf8("\xc3\xa9.bin")}));
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// Stashes and snapshots: the exact vectors and pre-checks on the recording
+// runner, and snapshots on real repositories checked against git's own
+// "stash push".
+#include "Core/Logging.h"
+#include "Core/WaitFor.h"
+#include "Git/GitRepositoryError.h"
+#include "Repository/GitRepository.h"
+#include "support/RepositoryOnRecorder.h"
+#include "support/TempRepo.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pallix;
+using pallix::test::RecordingGitRunner;
+using pallix::test::RepositoryOnRecorder;
+using pallix::test::TempRepo;
+
+namespace {
+
+const QString nul(QChar(0));
+
+QStringList args(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '));
+}
+
+// The info lines of the repository's log category while alive.
+class RepositoryLog {
+public:
+    RepositoryLog()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&RepositoryLog::handle);
+    }
+    ~RepositoryLog() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtInfoMsg && qstrcmp(context.category, lcGitRepository().categoryName()) == 0)
+            s_lines.append(message);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
+QString stashListLine(int index)
+{
+    return QStringLiteral("stash@{%1}").arg(index) + nul + QString(40, QLatin1Char('a' + index)) + nul
+           + QStringLiteral("On main: wip") + nul + QStringLiteral("2024-01-15T10:00:00+00:00\n");
+}
+
+struct StashCase {
+    const char* name;
+    std::function<QCoro::Task<void>(GitRepository&)> operation;
+    QList<QStringList> vectors;
+    QStringList logLines;
+};
+
+TEST(GitRepositoryStashing, VectorsAndLogLines)
+{
+    const StashCase cases[] = {
+        {"push everything",
+         [](GitRepository& r) { return r.stashCreate({}, false, {}); },
+         {args("stash push")},
+         {QStringLiteral("Creating stash in r"), QStringLiteral("Stash created in r")}},
+        {"push paths with untracked files and a message",
+         [](GitRepository& r) {
+             return r.stashCreate(QStringLiteral("half done"), true, {QStringLiteral("a.txt"), QStringLiteral("-b c")});
+         },
+         {{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked"),
+           QStringLiteral("-m"), QStringLiteral("half done"), QStringLiteral("--"), QStringLiteral("a.txt"),
+           QStringLiteral("-b c")}},
+         {QStringLiteral("Creating stash (2 files) 'half done' in r"), QStringLiteral("Stash created in r")}},
+        {"pop", [](GitRepository& r) { return r.stashApply(2, true); }, {args("stash pop stash@{2}")},
+         {QStringLiteral("Stash pop stash@{2} in r")}},
+        {"apply", [](GitRepository& r) { return r.stashApply(0, false); }, {args("stash apply stash@{0}")},
+         {QStringLiteral("Stash apply stash@{0} in r")}},
+        {"drop the last stash of the list",
+         [](GitRepository& r) { return r.stashDrop(1); },
+         {args("stash list --format=%gd%x00%H%x00%gs%x00%aI"), args("stash drop stash@{1}")},
+         {}},
+    };
+    for (const StashCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        for (const QStringList& vector : testCase.vectors) {
+            const bool isList = vector.value(1) == QLatin1String("list");
+            fixture.runner->expect(vector, isList ? stashListLine(0) + stashListLine(1) : QString());
+        }
+        RepositoryLog log;
+        waitForTask(testCase.operation(*fixture.repository));
+        fixture.runner->verify();
+        EXPECT_EQ(log.lines(), testCase.logLines);
+    }
+}
+
+TEST(GitRepositoryStashing, IndexOutOfRangeFailsBeforeGitChangesAnything)
+{
+    struct RangeCase {
+        const char* name;
+        std::function<QCoro::Task<void>(GitRepository&)> operation;
+        int index;
+        bool listsStashes;
+    };
+    const RangeCase cases[] = {
+        {"drop past the end", [](GitRepository& r) { return r.stashDrop(2); }, 2, true},
+        {"drop negative", [](GitRepository& r) { return r.stashDrop(-1); }, -1, false},
+        {"apply negative", [](GitRepository& r) { return r.stashApply(-1, true); }, -1, false},
+    };
+    for (const RangeCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        if (testCase.listsStashes)
+            fixture.runner->expect(args("stash list --format=%gd%x00%H%x00%gs%x00%aI"),
+                                   stashListLine(0) + stashListLine(1));
+        try {
+            waitForTask(testCase.operation(*fixture.repository));
+            ADD_FAILURE() << "expected stashIndexOutOfRange";
+        } catch (const GitRepositoryError& error) {
+            EXPECT_EQ(error.kind(), GitRepositoryError::Kind::stashIndexOutOfRange);
+            EXPECT_EQ(error.description(), QStringLiteral("Stash index %1 is out of range.").arg(testCase.index));
+        }
+        fixture.runner->verify();
+    }
+}
+
+TEST(GitRepositoryStashing, SnapshotVectors)
+{
+    const QString untrackedList = QStringLiteral("u.txt") + nul + QStringLiteral("d/v w.txt") + nul;
+    struct SnapshotVectorCase {
+        const char* name;
+        bool includeUntracked;
+        QList<RecordingGitRunner::Expectation> calls;
+        std::optional<QString> saved;
+    };
+    const auto call = [](QStringList arguments, QString out = {}, std::optional<QByteArray> input = std::nullopt) {
+        return RecordingGitRunner::Expectation{std::move(arguments), ShellResult::fromStrings(out, {}, 0),
+                                               std::move(input), {}};
+    };
+    const QStringList stashCreate = args("stash create");
+    const QStringList listUntracked = args("ls-files --others --exclude-standard -z");
+    const QStringList updateIndex = args("update-index --add -z --stdin");
+    const QStringList writeTree = args("write-tree");
+    const QStringList untrackedCommit = {QStringLiteral("commit-tree"), QStringLiteral("T"), QStringLiteral("-m"),
+                                         QStringLiteral("index on snapshot")};
+    const QStringList store = {QStringLiteral("stash"), QStringLiteral("store"), QStringLiteral("-m"),
+                               QStringLiteral("before rebase"), QStringLiteral("S")};
+    const SnapshotVectorCase cases[] = {
+        {"clean tree", false, {call(stashCreate)}, std::nullopt},
+        {"no untracked files either", true, {call(stashCreate), call(listUntracked)}, std::nullopt},
+        {"tracked changes only", false, {call(stashCreate, "W\n"),
+          call({QStringLiteral("stash"), QStringLiteral("store"), QStringLiteral("-m"), QStringLiteral("before rebase"),
+                QStringLiteral("W")})},
+         QStringLiteral("W")},
+        {"tracked and untracked changes",
+         true,
+         {call(stashCreate, "W\n"), call(listUntracked, untrackedList), call(updateIndex, {}, untrackedList.toUtf8()),
+          call(writeTree, "T\n"), call(untrackedCommit, "U\n"),
+          call({QStringLiteral("commit-tree"), QStringLiteral("W^{tree}"), QStringLiteral("-p"), QStringLiteral("W^1"),
+                QStringLiteral("-p"), QStringLiteral("W^2"), QStringLiteral("-p"), QStringLiteral("U"),
+                QStringLiteral("-m"), QStringLiteral("before rebase")},
+               "S\n"),
+          call(store)},
+         QStringLiteral("S")},
+        {"untracked files only: the stash is built on HEAD",
+         true,
+         {call(stashCreate, "\n"), call(listUntracked, untrackedList), call(updateIndex, {}, untrackedList.toUtf8()),
+          call(writeTree, "T\n"), call(untrackedCommit, "U\n"), call(args("rev-parse --verify HEAD"), "H\n"),
+          call({QStringLiteral("commit-tree"), QStringLiteral("H^{tree}"), QStringLiteral("-p"), QStringLiteral("H"),
+                QStringLiteral("-m"), QStringLiteral("index on snapshot")},
+               "I\n"),
+          call({QStringLiteral("commit-tree"), QStringLiteral("H^{tree}"), QStringLiteral("-p"), QStringLiteral("H"),
+                QStringLiteral("-p"), QStringLiteral("I"), QStringLiteral("-p"), QStringLiteral("U"),
+                QStringLiteral("-m"), QStringLiteral("before rebase")},
+               "S\n"),
+          call(store)},
+         QStringLiteral("S")},
+    };
+    for (const SnapshotVectorCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        for (const RecordingGitRunner::Expectation& expectation : testCase.calls)
+            fixture.runner->expect(expectation);
+        RepositoryLog log;
+        EXPECT_EQ(waitForTask(fixture.repository->saveSnapshot(QStringLiteral("before rebase"),
+                                                               testCase.includeUntracked)),
+                  testCase.saved);
+        fixture.runner->verify();
+        EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Saving snapshot in r")});
+
+        // Only the two temporary-index calls see GIT_INDEX_FILE, and both the same file.
+        QStringList indexFiles;
+        for (const GitInvocation& invocation : fixture.runner->invocations()) {
+            const QString indexFile = invocation.environment.value(QStringLiteral("GIT_INDEX_FILE"));
+            const bool temporaryIndexCall = invocation.arguments == updateIndex || invocation.arguments == writeTree;
+            EXPECT_EQ(!indexFile.isEmpty(), temporaryIndexCall) << invocation.arguments.join(' ').toStdString();
+            if (temporaryIndexCall)
+                indexFiles.append(indexFile);
+        }
+        if (!indexFiles.isEmpty()) {
+            ASSERT_EQ(indexFiles.size(), 2);
+            EXPECT_EQ(indexFiles[0], indexFiles[1]);
+            EXPECT_TRUE(indexFiles[0].startsWith(QStringLiteral("/tmp/pallixkit-"))) << indexFiles[0].toStdString();
+        }
+    }
+}
+
+// Everything a snapshot must leave alone: status, index, and every file on disk.
+QString workTreeState(const TempRepo& repo)
+{
+    QString state = QString::fromUtf8(repo.git(args("status --porcelain=v1 -uall --ignored")))
+                    + QString::fromUtf8(repo.git(args("ls-files -s")));
+    QStringList files;
+    QDirIterator it(repo.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!QDir(repo.path()).relativeFilePath(path).startsWith(QStringLiteral(".git/")))
+            files.append(path);
+    }
+    files.sort();
+    for (const QString& path : std::as_const(files)) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        state += QDir(repo.path()).relativeFilePath(path) + QStringLiteral(": ") + QString::fromUtf8(file.readAll());
+    }
+    return state;
+}
+
+QString revision(const TempRepo& repo, const QString& expression)
+{
+    const ProcessRunner::Output output = repo.gitUnchecked({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
+                                                           QStringLiteral("--quiet"), expression});
+    return output.status == 0 ? QString::fromUtf8(output.stdoutData).trimmed() : QStringLiteral("(none)");
+}
+
+// The trees of a stash commit and of its parents: what applying it restores.
+std::string stashShape(const TempRepo& repo, const QString& stash)
+{
+    const QStringList parts = {revision(repo, stash + QStringLiteral("^{tree}")),
+                               revision(repo, stash + QStringLiteral("^1")),
+                               revision(repo, stash + QStringLiteral("^2^{tree}")),
+                               revision(repo, stash + QStringLiteral("^3^{tree}")),
+                               revision(repo, stash + QStringLiteral("^3^"))};
+    return parts.join(QLatin1Char(' ')).toStdString();
+}
+
+// git's own stash, a minute after the snapshot: with the same state and the
+// same clock git would make the very same commit and add no new stash entry.
+void gitStashPush(const TempRepo& repo, bool includeUntracked)
+{
+    QStringList arguments = args("stash push --quiet");
+    if (includeUntracked)
+        arguments << QStringLiteral("--include-untracked");
+    Environment environment = repo.isolatedEnvironment();
+    environment.insert(QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("2024-01-15T11:00:00+00:00"));
+    const GitInvocation invocation{arguments, repo.path(), {}, environment, std::nullopt};
+    const ProcessRunner::Output output = ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), {});
+    ASSERT_EQ(output.status, 0) << output.stderrData.toStdString();
+}
+
+struct SnapshotCase {
+    const char* name;
+    std::function<void(TempRepo&)> change;
+    bool includeUntracked;
+};
+
+TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
+{
+    const SnapshotCase cases[] = {
+        {"staged, unstaged and untracked changes",
+         [](TempRepo& repo) {
+             repo.writeFile(QStringLiteral("a.txt"), "a changed\n");
+             repo.writeFile(QStringLiteral("b.txt"), "b staged\n");
+             repo.git(args("add b.txt"));
+             repo.writeFile(QStringLiteral("new file.txt"), "new\n");
+             repo.writeFile(QStringLiteral("dir/deep.txt"), "deep\n");
+             repo.writeFile(QStringLiteral("build.log"), "ignored\n");
+         },
+         true},
+        {"untracked files only",
+         [](TempRepo& repo) {
+             repo.writeFile(QStringLiteral("new file.txt"), "new\n");
+             repo.writeFile(QStringLiteral("build.log"), "ignored\n");
+         },
+         true},
+        {"untracked files left out",
+         [](TempRepo& repo) {
+             repo.writeFile(QStringLiteral("a.txt"), "a changed\n");
+             repo.writeFile(QStringLiteral("new file.txt"), "new\n");
+         },
+         false},
+    };
+    for (const SnapshotCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TempRepo repo;
+        repo.writeFile(QStringLiteral(".gitignore"), "*.log\n");
+        repo.writeFile(QStringLiteral("a.txt"), "a\n");
+        repo.writeFile(QStringLiteral("b.txt"), "b\n");
+        repo.commit(QStringLiteral("base"));
+        testCase.change(repo);
+        const QString before = workTreeState(repo);
+
+        QTemporaryDir temporaryFolder;
+        const QByteArray savedTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temporaryFolder.path().toUtf8());
+        std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+        const std::optional<QString> saved =
+            waitForTask(repository->saveSnapshot(QStringLiteral("Snapshot"), testCase.includeUntracked));
+        qputenv("TMPDIR", savedTemp);
+
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(workTreeState(repo), before);
+        EXPECT_TRUE(QDir(temporaryFolder.path()).isEmpty()) << "the temporary index was left behind";
+        const QList<StashEntry> stashes = waitForTask(repository->stashes());
+        ASSERT_EQ(stashes.size(), 1);
+        EXPECT_EQ(stashes[0].sha, *saved);
+        EXPECT_EQ(stashes[0].message, QStringLiteral("Snapshot"));
+
+        // git's own stash of the same state has the same shape; it also cleans
+        // the work tree, from which applying the snapshot must bring back
+        // everything, untracked files included.
+        gitStashPush(repo, testCase.includeUntracked);
+        EXPECT_EQ(stashShape(repo, QStringLiteral("stash@{1}")), stashShape(repo, QStringLiteral("stash@{0}")));
+        repo.git(args("stash apply --quiet --index stash@{1}"));
+        EXPECT_EQ(workTreeState(repo), before);
+    }
+}
+
+TEST(GitRepositorySnapshot, CleanTreeSavesNothing)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("build.log"), "ignored\n");
+    repo.writeFile(QStringLiteral(".git/info/exclude"), "*.log\n");
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+    EXPECT_EQ(waitForTask(repository->saveSnapshot(QStringLiteral("Snapshot"), true)), std::nullopt);
+    EXPECT_TRUE(waitForTask(repository->stashes()).isEmpty());
+}
+
+}  // namespace

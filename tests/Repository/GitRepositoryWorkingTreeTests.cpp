@@ -1,0 +1,426 @@
+// The working tree and the index: exact vectors, inputs, files written and
+// log lines on the recording runner; pre-checks; and the behaviours that
+// need real git (what a discard keeps, ignore escaping, moves, conflicts).
+#include "Core/WaitFor.h"
+#include "Git/GitRepositoryError.h"
+#include "Repository/GitRepository.h"
+#include "support/RepositoryLog.h"
+#include "support/RepositoryOnRecorder.h"
+#include "support/TempRepo.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pallix;
+using pallix::test::RepositoryLog;
+using pallix::test::RepositoryOnRecorder;
+using pallix::test::TempRepo;
+
+namespace {
+
+QStringList args(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '));
+}
+
+const QString nul(QChar(0));
+const QString patchText = QStringLiteral("diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-1\n+2\n");
+
+struct Call {
+    QStringList arguments;
+    int exitCode = 0;
+    QString output = {};
+    std::optional<QByteArray> input = std::nullopt;
+};
+const Call branchRead{{QStringLiteral("<current branch read>")}};
+
+struct Case {
+    const char* name;
+    std::function<QCoro::Task<void>(GitRepository&)> operation;
+    QList<Call> calls;
+    QStringList logLines;
+    QHash<QString, QByteArray> filesBefore = {};
+    QHash<QString, QByteArray> filesAfter = {};  // checked when not empty
+};
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString gitText(const TempRepo& repo, const QStringList& arguments)
+{
+    return QString::fromUtf8(repo.git(arguments));
+}
+
+std::unique_ptr<GitRepository> open(const TempRepo& repo)
+{
+    return waitForTask(GitRepository::open(repo.path(), repo.runner()));
+}
+
+}  // namespace
+
+TEST(GitRepositoryWorkingTree, Vectors)
+{
+    const QStringList unbornPaths{QStringLiteral("a.txt"), QStringLiteral("-n b.txt")};
+    const QList<Case> cases = {
+        {"stage paths", [&](GitRepository& r) { return r.stage(unbornPaths); },
+         {{{QStringLiteral("add"), QStringLiteral("--"), QStringLiteral("a.txt"), QStringLiteral("-n b.txt")}}},
+         {QStringLiteral("Staging 2 paths in r")}},
+        {"stage everything", [](GitRepository& r) { return r.stageAll(); }, {{args("add -A")}},
+         {QStringLiteral("Staging everything in r")}},
+        {"unstage paths", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
+         {{args("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
+          {args("restore --staged -- a.txt")}},
+         {QStringLiteral("Unstaging 1 paths in r")}},
+        {"unstage paths before the first commit", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
+         {{args("rev-parse --verify --quiet HEAD"), 1}, {args("reset HEAD -- a.txt")}},
+         {QStringLiteral("Unstaging 1 paths in r")}},
+        {"unstage everything", [](GitRepository& r) { return r.unstageAll(); },
+         {{args("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))}, {args("reset HEAD")}},
+         {QStringLiteral("Unstaging everything in r")}},
+        {"unstage everything before the first commit", [](GitRepository& r) { return r.unstageAll(); },
+         {{args("rev-parse --verify --quiet HEAD"), 1}, {args("reset")}}, {QStringLiteral("Unstaging everything in r")}},
+        {"nothing to do for no paths",
+         [](GitRepository& r) -> QCoro::Task<void> {
+             const QStringList none;
+             co_await r.stage(none);
+             co_await r.unstage(none);
+             co_await r.discardChanges(none);
+             co_await r.stopTracking(none);
+             co_await r.ignore(none, false);
+         },
+         {}, {}},
+        {"discard tracked and untracked paths",
+         [](GitRepository& r) {
+             return r.discardChanges({QStringLiteral("t.txt"), QStringLiteral("u.txt"), QStringLiteral("d/v.txt")});
+         },
+         {{args("ls-files --others --exclude-standard -z -- t.txt u.txt d/v.txt"), 0,
+           QStringLiteral("u.txt") + nul + QStringLiteral("d/v.txt") + nul},
+          {args("clean -f -- u.txt d/v.txt")},
+          {args("restore --source=HEAD --staged --worktree -- t.txt")}},
+         {QStringLiteral("Discarding changes to 3 paths in r")}},
+        {"discard tracked paths only", [](GitRepository& r) { return r.discardChanges({QStringLiteral("t.txt")}); },
+         {{args("ls-files --others --exclude-standard -z -- t.txt")},
+          {args("restore --source=HEAD --staged --worktree -- t.txt")}},
+         {QStringLiteral("Discarding changes to 1 paths in r")}},
+        {"stage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
+         {{args("apply --cached --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {QStringLiteral("Applying a patch to the index in r")}},
+        {"unstage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, true); },
+         {{args("apply --cached --reverse --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {QStringLiteral("Applying a patch to the index in r")}},
+        {"discard lines", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), false, true); },
+         {{args("apply --reverse --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {QStringLiteral("Applying a patch to the work tree in r")}},
+        {"apply a patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p/x.patch"), false, false); },
+         {{args("apply --whitespace=nowarn /p/x.patch")}}, {QStringLiteral("Applying patch /p/x.patch in r")}},
+        {"check a patch file against the index",
+         [](GitRepository& r) { return r.applyPatch(QStringLiteral("x.patch"), true, true); },
+         {{args("apply --whitespace=nowarn --index --check /r/x.patch")}},
+         {QStringLiteral("Applying patch x.patch in r")}},
+        {"stop tracking", [](GitRepository& r) { return r.stopTracking({QStringLiteral("build")}); },
+         {{args("rm --cached -r --quiet -- build")}}, {QStringLiteral("Stopping tracking of 1 paths in r")}},
+        {"move a tracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
+         {{args("ls-files -z -- a.txt"), 0, QStringLiteral("a.txt") + nul}, {args("mv -- a.txt docs/b.txt")}},
+         {QStringLiteral("Moving a.txt to docs/b.txt in r")}, {{QStringLiteral("/r/a.txt"), "a\n"}}},
+        {"move an untracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("u.txt"), QStringLiteral("docs/u.txt")); },
+         {{args("ls-files -z -- u.txt")}}, {QStringLiteral("Moving u.txt to docs/u.txt in r")},
+         {{QStringLiteral("/r/u.txt"), "u\n"}}, {{QStringLiteral("/r/docs/u.txt"), "u\n"}}},
+        {"restore from a revision", [](GitRepository& r) { return r.restoreFile(QStringLiteral("a.txt"), QStringLiteral("HEAD~2"), QStringLiteral("a.txt")); },
+         {{args("restore --source=HEAD~2 --worktree -- a.txt")}}, {QStringLiteral("Restoring a.txt from HEAD~2")}},
+        {"restore from an older path",
+         [](GitRepository& r) { return r.restoreFile(QStringLiteral("new/a.txt"), QStringLiteral("abc123"), QStringLiteral("old a.txt")); },
+         {{{QStringLiteral("show"), QStringLiteral("abc123:old a.txt")}, 0, QStringLiteral("old content\n")}},
+         {QStringLiteral("Restoring new/a.txt from abc123")}, {}, {{QStringLiteral("/r/new/a.txt"), "old content\n"}}},
+        {"ignore in .gitignore",
+         [](GitRepository& r) { return r.ignore({QStringLiteral("*.log"), QStringLiteral("/build/")}, false); }, {},
+         {QStringLiteral("Ignoring 2 patterns in r")}, {{QStringLiteral("/r/.gitignore"), "node_modules"}},
+         {{QStringLiteral("/r/.gitignore"), "node_modules\n*.log\n/build/\n"}}},
+        {"ignore locally", [](GitRepository& r) { return r.ignore({QStringLiteral("*.tmp")}, true); },
+         {{args("rev-parse --git-path info/exclude"), 0, QStringLiteral(".git/info/exclude\n")}},
+         {QStringLiteral("Ignoring 1 patterns in r")}, {}, {{QStringLiteral("/r/.git/info/exclude"), "*.tmp\n"}}},
+        {"clean files", [](GitRepository& r) { return r.cleanUntracked(false, true); }, {{args("clean -f")}},
+         {QStringLiteral("Cleaning untracked in r"), QStringLiteral("Clean complete in r")}},
+        {"clean files and folders", [](GitRepository& r) { return r.cleanUntracked(true, true); }, {{args("clean -f -d")}},
+         {QStringLiteral("Cleaning untracked (+ dirs) in r"), QStringLiteral("Clean complete in r")}},
+        {"reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
+         {{args("reset --hard abc123")}, branchRead},
+         {QStringLiteral("Resetting (hard) to abc123 in r"), QStringLiteral("Reset complete in r")}},
+        {"soft reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
+         {{args("reset --soft abc123")}, branchRead},
+         {QStringLiteral("Resetting (soft) to abc123 in r"), QStringLiteral("Reset complete in r")}},
+        {"take our side", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::ours); },
+         {{args("cat-file -e :2:f.txt")}, {args("checkout --ours -- f.txt")}, {args("add -- f.txt")}},
+         {QStringLiteral("Resolving f.txt with ours in r")}},
+        {"take their deletion", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
+         {{args("cat-file -e :3:f.txt"), 128}, {args("rm -- f.txt")}},
+         {QStringLiteral("Resolving f.txt with theirs in r")}},
+        {"mark a present file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
+         {{args("add -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")},
+         {{QStringLiteral("/r/f.txt"), "merged\n"}}},
+        {"mark a deleted file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
+         {{args("rm -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        RepositoryOnRecorder fixture;
+        for (auto it = testCase.filesBefore.cbegin(); it != testCase.filesBefore.cend(); ++it)
+            fixture.runner->files.insert(it.key(), it.value());
+        for (const Call& call : testCase.calls) {
+            if (call.arguments == branchRead.arguments) {
+                fixture.expectCurrentBranchRead();
+                continue;
+            }
+            fixture.runner->expect({call.arguments, ShellResult::fromStrings(call.output, {}, call.exitCode),
+                                    call.input, {}});
+        }
+        RepositoryLog log;
+        waitForTask(testCase.operation(*fixture.repository));
+        fixture.runner->verify();
+        EXPECT_EQ(log.lines(), testCase.logLines);
+        for (auto it = testCase.filesAfter.cbegin(); it != testCase.filesAfter.cend(); ++it)
+            EXPECT_EQ(fixture.runner->files.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    }
+}
+
+TEST(GitRepositoryWorkingTree, ConflictVersionsReadBothStages)
+{
+    RepositoryOnRecorder fixture;
+    fixture.runner->expect(args("cat-file -e :2:f.txt"));
+    fixture.runner->expect(args("show :2:f.txt"), QStringLiteral("ours\n"));
+    fixture.runner->expect(args("cat-file -e :3:f.txt"), {}, 128, QStringLiteral("fatal: path 'f.txt' is in the index, but not at stage 3\n"));
+    const ConflictVersions versions = waitForTask(fixture.repository->conflictVersions(QStringLiteral("f.txt")));
+    EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
+    fixture.runner->verify();
+}
+
+TEST(GitRepositoryWorkingTree, FailuresAndRefusals)
+{
+    using Kind = GitRepositoryError::Kind;
+    struct Refusal {
+        const char* name;
+        std::function<QCoro::Task<void>(GitRepository&)> operation;
+        QList<Call> calls;
+        Kind kind;
+        QString text;
+    };
+    const QString refused = QStringLiteral("error: patch failed: a.txt:1\nerror: a.txt: patch does not apply\n");
+    const Refusal cases[] = {
+        {"a refused patch text", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
+         {{args("apply --cached --whitespace=nowarn -"), 1, {}, patchText.toUtf8()}}, Kind::applyPatchFailed,
+         QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
+        {"a refused patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p.diff"), false, true); },
+         {{args("apply --whitespace=nowarn --check /p.diff"), 1}}, Kind::applyPatchFailed,
+         QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
+        {"moving onto an existing file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
+         {}, Kind::destinationExists, QStringLiteral("“b.txt” already exists.")},
+        {"option as reset target", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("--merge"), ResetMode::soft); },
+         {}, Kind::commitNotFound, QStringLiteral("Commit '--merge' not found.")},
+        {"option as restore revision",
+         [](GitRepository& r) { return r.restoreFile(QStringLiteral("a.txt"), QStringLiteral("-p"), std::nullopt); }, {},
+         Kind::commitNotFound, QStringLiteral("Commit '-p' not found.")},
+    };
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.name);
+        RepositoryOnRecorder fixture;
+        fixture.runner->files.insert(QStringLiteral("/r/docs/b.txt"), "b\n");
+        for (const Call& call : refusal.calls)
+            fixture.runner->expect({call.arguments, ShellResult::fromStrings({}, refused, call.exitCode), call.input, {}});
+        try {
+            waitForTask(refusal.operation(*fixture.repository));
+            ADD_FAILURE() << "went through";
+        } catch (const GitRepositoryError& error) {
+            EXPECT_EQ(error.kind(), refusal.kind);
+            EXPECT_EQ(error.description(), refusal.text);
+        }
+        fixture.runner->verify();
+        EXPECT_EQ(fixture.runner->files.value(QStringLiteral("/r/docs/b.txt")), "b\n");
+    }
+}
+
+TEST(GitRepositoryWorkingTree, IgnorePatternsMatchExactlyTheirFile)
+{
+    struct Name {
+        QString name;
+        QString pattern;
+        QString lookalike;  // a file the pattern must not match
+    };
+    const Name names[] = {
+        {QStringLiteral("a*b.txt"), QStringLiteral("a\\*b.txt"), QStringLiteral("axb.txt")},
+        {QStringLiteral("what?.txt"), QStringLiteral("what\\?.txt"), QStringLiteral("whatx.txt")},
+        {QStringLiteral("[ab].txt"), QStringLiteral("\\[ab].txt"), QStringLiteral("a.txt")},
+        {QStringLiteral("back\\slash"), QStringLiteral("back\\\\slash"), QStringLiteral("backslash")},
+        {QStringLiteral("#hash"), QStringLiteral("\\#hash"), QStringLiteral("hash")},
+        {QStringLiteral("!bang"), QStringLiteral("\\!bang"), QStringLiteral("bang")},
+        {QStringLiteral("trailing "), QStringLiteral("trailing\\ "), QStringLiteral("trailing")},
+        {QStringLiteral("mid#dle!"), QStringLiteral("mid#dle!"), QStringLiteral("middle")},
+    };
+    TempRepo repo;
+    QStringList patterns;
+    for (const Name& name : names) {
+        EXPECT_EQ(ignorePatternForName(name.name), name.pattern) << name.name.toStdString();
+        patterns.append(QLatin1Char('/') + ignorePatternForName(name.name));
+        repo.writeFile(name.name, "x\n");
+        repo.writeFile(name.lookalike, "x\n");
+    }
+    repo.writeFile(QStringLiteral(".gitignore"), "keep.me");  // no final newline
+    waitForTask(open(repo)->ignore(patterns, false));
+    EXPECT_TRUE(readFile(repo.filePath(QStringLiteral(".gitignore"))).startsWith(QStringLiteral("keep.me\n/a\\*b.txt\n")));
+    for (const Name& name : names) {
+        EXPECT_EQ(repo.gitUnchecked({QStringLiteral("check-ignore"), QStringLiteral("-q"), name.name}).status, 0)
+            << name.name.toStdString() << " is not ignored";
+        EXPECT_EQ(repo.gitUnchecked({QStringLiteral("check-ignore"), QStringLiteral("-q"), name.lookalike}).status, 1)
+            << name.lookalike.toStdString() << " is ignored too";
+    }
+
+    // Local rules go where git reads them, and leave .gitignore alone.
+    const QString gitignore = readFile(repo.filePath(QStringLiteral(".gitignore")));
+    waitForTask(open(repo)->ignore({QStringLiteral("*.local")}, true));
+    repo.writeFile(QStringLiteral("x.local"), "x\n");
+    EXPECT_EQ(repo.gitUnchecked({QStringLiteral("check-ignore"), QStringLiteral("-q"), QStringLiteral("x.local")}).status, 0);
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral(".gitignore"))), gitignore);
+}
+
+// Tracked, staged-new and untracked files discarded together: each is gone
+// or back as HEAD has it, and nothing else changed.
+TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
+{
+    TempRepo repo;
+    repo.writeFile(QStringLiteral("keep.txt"), "keep\n");
+    repo.writeFile(QStringLiteral("t.txt"), "t\n");
+    repo.writeFile(QStringLiteral("d/t2.txt"), "t2\n");
+    repo.commit(QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("t.txt"), "changed\n");
+    repo.writeFile(QStringLiteral("keep.txt"), "keep changed\n");
+    repo.git(args("rm --quiet d/t2.txt"));
+    repo.writeFile(QStringLiteral("new staged.txt"), "n\n");
+    repo.git({QStringLiteral("add"), QStringLiteral("new staged.txt")});
+    repo.writeFile(QStringLiteral("u.txt"), "u\n");
+    repo.writeFile(QStringLiteral("d/u2.txt"), "u2\n");
+    repo.writeFile(QStringLiteral("d/other.txt"), "other\n");
+    repo.writeFile(QStringLiteral("other.txt"), "other\n");
+
+    waitForTask(open(repo)->discardChanges({QStringLiteral("t.txt"), QStringLiteral("d/t2.txt"),
+                                            QStringLiteral("new staged.txt"), QStringLiteral("u.txt"),
+                                            QStringLiteral("d/u2.txt")}));
+    EXPECT_EQ(gitText(repo, args("status --porcelain -uall")),
+              QStringLiteral(" M keep.txt\n?? d/other.txt\n?? other.txt\n"));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("t.txt"))), QStringLiteral("t\n"));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("d/t2.txt"))), QStringLiteral("t2\n"));
+    EXPECT_FALSE(QFile::exists(repo.filePath(QStringLiteral("new staged.txt"))));
+}
+
+TEST(GitRepositoryWorkingTree, UnstageBeforeAndAfterTheFirstCommit)
+{
+    TempRepo repo;
+    repo.writeFile(QStringLiteral("a.txt"), "a\n");
+    repo.writeFile(QStringLiteral("b.txt"), "b\n");
+    repo.git(args("add a.txt b.txt"));
+    std::unique_ptr<GitRepository> repository = open(repo);
+    waitForTask(repository->unstage({QStringLiteral("a.txt")}));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("A  b.txt\n?? a.txt\n"));
+    waitForTask(repository->unstageAll());
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("?? a.txt\n?? b.txt\n"));
+
+    repo.commit(QStringLiteral("both"));
+    repo.writeFile(QStringLiteral("a.txt"), "a2\n");
+    waitForTask(repository->stageAll());
+    waitForTask(repository->unstage({QStringLiteral("a.txt")}));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral(" M a.txt\n"));
+}
+
+// A tracked file moves in the index (a rename), an untracked one on disk,
+// both into a folder that does not exist yet.
+TEST(GitRepositoryWorkingTree, MoveFile)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("t.txt"), "t\n", QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("u.txt"), "u\n");
+    std::unique_ptr<GitRepository> repository = open(repo);
+    waitForTask(repository->moveFile(QStringLiteral("t.txt"), QStringLiteral("new dir/t.txt")));
+    waitForTask(repository->moveFile(QStringLiteral("u.txt"), QStringLiteral("other/u.txt")));
+    EXPECT_EQ(gitText(repo, args("status --porcelain -uall")),
+              QStringLiteral("R  t.txt -> \"new dir/t.txt\"\n?? other/u.txt\n"));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("other/u.txt"))), QStringLiteral("u\n"));
+    try {
+        waitForTask(repository->moveFile(QStringLiteral("other/u.txt"), QStringLiteral("new dir/t.txt")));
+        ADD_FAILURE() << "moved onto an existing file";
+    } catch (const GitRepositoryError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("“t.txt” already exists."));
+    }
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new dir/t.txt"))), QStringLiteral("t\n"));
+}
+
+// Both sides of a modify/delete conflict, and resolving with either side.
+TEST(GitRepositoryWorkingTree, ConflictSidesOnARealMerge)
+{
+    struct Resolution {
+        ConflictSide side;
+        QString status;  // of f.txt afterwards
+        bool fileKept;
+    };
+    const Resolution resolutions[] = {
+        {ConflictSide::ours, QString(), true},
+        {ConflictSide::theirs, QStringLiteral("D  f.txt\n"), false},
+    };
+    for (const Resolution& resolution : resolutions) {
+        SCOPED_TRACE(conflictSideName(resolution.side).toStdString());
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("base"));
+        repo.createBranch(QStringLiteral("side"));
+        repo.commitFile(QStringLiteral("f.txt"), "ours\n", QStringLiteral("ours"));
+        repo.checkout(QStringLiteral("side"));
+        repo.git(args("rm --quiet f.txt"));
+        repo.commit(QStringLiteral("delete"));
+        repo.checkout(QStringLiteral("main"));
+        repo.gitUnchecked(args("merge side"));
+        std::unique_ptr<GitRepository> repository = open(repo);
+
+        const ConflictVersions versions = waitForTask(repository->conflictVersions(QStringLiteral("f.txt")));
+        EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
+        waitForTask(repository->resolveConflict(QStringLiteral("f.txt"), resolution.side));
+        EXPECT_EQ(gitText(repo, args("status --porcelain")), resolution.status);
+        EXPECT_EQ(QFile::exists(repo.filePath(QStringLiteral("f.txt"))), resolution.fileKept);
+    }
+}
+
+TEST(GitRepositoryWorkingTree, PatchTextsOnARealIndex)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("a.txt"), "2\n");
+    std::unique_ptr<GitRepository> repository = open(repo);
+    waitForTask(repository->applyPatchText(patchText.toUtf8(), true, false));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("M  a.txt\n"));
+    waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral(" M a.txt\n"));
+    waitForTask(repository->applyPatchText(patchText.toUtf8(), false, true));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QString());
+    try {
+        waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
+        ADD_FAILURE() << "a patch that does not apply went through";
+    } catch (const GitRepositoryError& error) {
+        EXPECT_EQ(error.kind(), GitRepositoryError::Kind::applyPatchFailed);
+        EXPECT_TRUE(error.message().contains(QStringLiteral("patch does not apply"))) << error.message().toStdString();
+    }
+}
+
+TEST(GitRepositoryWorkingTree, RestoreFromAnOlderPath)
+{
+    TempRepo repo;
+    const QString first = repo.commitFile(QStringLiteral("old.txt"), "first\n", QStringLiteral("one"));
+    repo.git(args("mv old.txt new.txt"));
+    repo.commitFile(QStringLiteral("new.txt"), "second\n", QStringLiteral("two"));
+    std::unique_ptr<GitRepository> repository = open(repo);
+    waitForTask(repository->restoreFile(QStringLiteral("new.txt"), first, QStringLiteral("old.txt")));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("first\n"));
+    waitForTask(repository->restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\n"));
+    EXPECT_EQ(gitText(repo, args("status --porcelain")), QString());
+}
