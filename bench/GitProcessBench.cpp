@@ -7,175 +7,36 @@
 // turns the pairs into ratios. Every timing is wall-clock time: the work
 // happens in child processes and on the runner's worker threads.
 
+#include "BenchSupport.h"
 #include "Core/WaitFor.h"
 #include "Git/GitShell.h"
-#include "Process/LocalGitRunner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <array>
 #include <cerrno>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace pallix {
 
 namespace {
 
+using namespace bench;
+
 constexpr int concurrentCalls = 32;
 constexpr int blobCount = 50;
 constexpr qsizetype blobSize = 1024 * 1024;
 constexpr size_t readSize = 64 * 1024;
 
-const QString gitPath = QStringLiteral("/usr/bin/git");
-
-// ---------------------------------------------------------------------------
-// The baseline: plain POSIX calls, no Qt inside the timed loops.
-
-// An environment in the form execve takes, built once outside the timed loops.
-class EnvironmentBlock {
-public:
-    explicit EnvironmentBlock(const Environment& environment)
-    {
-        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-            m_strings.push_back(it.key().toStdString() + "=" + it.value().toStdString());
-        for (std::string& entry : m_strings)
-            m_pointers.push_back(entry.data());
-        m_pointers.push_back(nullptr);
-    }
-    char* const* data() const { return m_pointers.data(); }
-
-private:
-    std::vector<std::string> m_strings;
-    std::vector<char*> m_pointers;
-};
-
-// Starts `path` in `directory`; `stdoutFd` and `stderrFd` become the child's
-// streams (-1 keeps ours). Returns -1 when fork fails.
-pid_t forkExec(const char* path, char* const argv[], char* const envp[], const char* directory, int stdoutFd,
-               int stderrFd)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (stdoutFd >= 0)
-            ::dup2(stdoutFd, STDOUT_FILENO);
-        if (stderrFd >= 0)
-            ::dup2(stderrFd, STDERR_FILENO);
-        if (::chdir(directory) != 0)
-            ::_exit(126);
-        ::execve(path, argv, envp);
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// A pipe whose ends are not inherited by other children (dup2 clears the flag
-// on the child's copy), so end of file comes when our own child exits.
-bool makePipe(std::array<int, 2>& ends)
-{
-    return ::pipe2(ends.data(), O_CLOEXEC) == 0;
-}
-
-// Reads until end of file; returns the byte count, -1 on error.
-long long readToEnd(int fd)
-{
-    static char buffer[readSize];
-    long long total = 0;
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count > 0)
-            total += count;
-        else if (count == 0)
-            return total;
-        else if (errno != EINTR)
-            return -1;
-    }
-}
-
-int waitStatus(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// One child with standard output on a pipe read to end of file.
-// Returns the number of bytes read, -1 on any failure.
-long long runToPipe(const char* path, char* const argv[], char* const envp[], const char* directory, int stderrFd)
-{
-    std::array<int, 2> ends{};
-    if (!makePipe(ends))
-        return -1;
-    const pid_t pid = forkExec(path, argv, envp, directory, ends[1], stderrFd);
-    ::close(ends[1]);
-    const long long bytes = pid > 0 ? readToEnd(ends[0]) : -1;
-    ::close(ends[0]);
-    if (pid <= 0 || waitStatus(pid) != 0)
-        return -1;
-    return bytes;
-}
-
 // ---------------------------------------------------------------------------
 // Shared fixtures.
-
-// A scratch folder with an empty global configuration. Every git child of this
-// program, Pallix's and the baseline's, gets `isolation()`, so the machine's
-// own configuration never takes part.
-class Scratch {
-public:
-    Scratch()
-    {
-        if (!m_root.isValid())
-            throw std::runtime_error("cannot create a temporary folder");
-        QFile config(path(QStringLiteral("gitconfig")));
-        if (!config.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the empty git configuration");
-        QDir().mkpath(path(QStringLiteral("work")));
-    }
-
-    QString path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
-    QString workDirectory() const { return path(QStringLiteral("work")); }
-
-    Environment isolation() const
-    {
-        return {
-            {QStringLiteral("GIT_CONFIG_GLOBAL"), path(QStringLiteral("gitconfig"))},
-            {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
-        };
-    }
-
-    GitShell shell(const QString& directory) const
-    {
-        return GitShell(directory, std::make_shared<LocalGitRunner>(gitPath), isolation());
-    }
-
-    // The complete environment LocalGitRunner gives a child, so that the
-    // baseline's git does exactly the same work (locale, configuration).
-    Environment childEnvironment(const QString& directory, const Environment& callEnvironment = {}) const
-    {
-        const GitInvocation invocation{{}, directory, isolation(), callEnvironment, std::nullopt};
-        return LocalGitRunner::childEnvironment(LocalGitRunner::currentProcessEnvironment(), invocation, {});
-    }
-
-private:
-    QTemporaryDir m_root;
-};
 
 // A repository holding `blobCount` blobs of incompressible bytes, and the list
 // of their ids as `cat-file --batch` reads it.
@@ -186,39 +47,48 @@ struct BlobRepository {
     qint64 batchOutputSize = 0;  // what `cat-file --batch` prints for `ids`
 };
 
+// Made with git alone, through the setup runner.
 BlobRepository makeBlobRepository(const Scratch& scratch)
 {
     BlobRepository repository;
     repository.path = scratch.path(QStringLiteral("blobs"));
     repository.idsFile = scratch.path(QStringLiteral("blob-ids"));
-    QDir().mkpath(repository.path);
-    const GitShell shell = scratch.shell(repository.path);
-    if (!waitForTask(shell.run({QStringLiteral("init"), QStringLiteral("--quiet")})).succeeded())
-        throw std::runtime_error("git init failed");
+    const QString blobFile = scratch.path(QStringLiteral("blob"));
+    scratch.git({QStringLiteral("init"), QStringLiteral("--quiet"), repository.path}, scratch.root());
 
     QRandomGenerator random(20240115);
     QByteArray blob(blobSize, Qt::Uninitialized);
     for (int i = 0; i < blobCount; ++i) {
         random.fillRange(reinterpret_cast<quint32*>(blob.data()), blob.size() / qsizetype(sizeof(quint32)));
-        const ShellResult stored = waitForTask(
-            shell.run({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, {}, blob));
-        if (!stored.succeeded())
-            throw std::runtime_error("git hash-object failed");
-        const QByteArray id = stored.stdoutData.trimmed();
+        writeFile(blobFile, blob);
+        const QByteArray id =
+            scratch.git({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")},
+                        repository.path, blobFile)
+                .trimmed();
         repository.ids += id + '\n';
         // "<id> blob <size>\n<content>\n"
         repository.batchOutputSize += id.size() + 6 + QByteArray::number(blobSize).size() + 1 + blobSize + 1;
     }
-
-    QFile ids(repository.idsFile);
-    if (!ids.open(QIODevice::WriteOnly) || ids.write(repository.ids) != repository.ids.size())
-        throw std::runtime_error("cannot write the blob ids");
+    QFile::remove(blobFile);
+    writeFile(repository.idsFile, repository.ids);
     return repository;
 }
 
+// The scratch folder, an empty work folder for `git --version`, and the
+// blob repository.
 class Context {
 public:
+    Context() { QDir().mkpath(workDirectory()); }
+
     const Scratch& scratch() const { return m_scratch; }
+    QString workDirectory() const { return m_scratch.path(QStringLiteral("work")); }
+
+    // The isolation comes in as the shell's own variables, as an application
+    // gives its shell the user's settings.
+    GitShell shell(const QString& directory) const
+    {
+        return GitShell(directory, std::make_shared<LocalGitRunner>(gitPath), m_scratch.isolation());
+    }
 
     // Made on first use, so that a filtered run that skips the throughput
     // benchmarks does not write 50 MB.
@@ -254,7 +124,7 @@ bool isVersionOutput(const ShellResult& result)
 
 void versionSequentialPallix(benchmark::State& state, Context& context)
 {
-    const GitShell shell = context.scratch().shell(context.scratch().workDirectory());
+    const GitShell shell = context.shell(context.workDirectory());
     for (auto _ : state) {
         const ShellResult result = waitForTask(shell.run(versionArguments));
         if (!isVersionOutput(result)) {
@@ -267,14 +137,9 @@ void versionSequentialPallix(benchmark::State& state, Context& context)
 
 void versionSequentialFork(benchmark::State& state, Context& context)
 {
-    const QString directory = context.scratch().workDirectory();
-    const EnvironmentBlock environment(context.scratch().childEnvironment(directory));
-    const std::string workDirectory = directory.toStdString();
-    char git[] = "/usr/bin/git";
-    char version[] = "--version";
-    char* const argv[] = {git, version, nullptr};
+    const ChildCall call = context.scratch().gitCall(versionArguments, context.workDirectory());
     for (auto _ : state) {
-        if (runToPipe(git, argv, environment.data(), workDirectory.c_str(), -1) <= 0) {
+        if (runToPipe(call) <= 0) {
             state.SkipWithError("git --version failed");
             break;
         }
@@ -298,7 +163,7 @@ QCoro::Task<int> countFailures(std::vector<QCoro::Task<ShellResult>> running)
 
 void versionConcurrentPallix(benchmark::State& state, Context& context)
 {
-    const GitShell shell = context.scratch().shell(context.scratch().workDirectory());
+    const GitShell shell = context.shell(context.workDirectory());
     for (auto _ : state) {
         // Tasks start eagerly: all 32 children are on their way before the first wait.
         std::vector<QCoro::Task<ShellResult>> running;
@@ -315,12 +180,7 @@ void versionConcurrentPallix(benchmark::State& state, Context& context)
 
 void versionConcurrentFork(benchmark::State& state, Context& context)
 {
-    const QString directory = context.scratch().workDirectory();
-    const EnvironmentBlock environment(context.scratch().childEnvironment(directory));
-    const std::string workDirectory = directory.toStdString();
-    char git[] = "/usr/bin/git";
-    char version[] = "--version";
-    char* const argv[] = {git, version, nullptr};
+    const ChildCall call = context.scratch().gitCall(versionArguments, context.workDirectory());
     static char buffer[readSize];
 
     for (auto _ : state) {
@@ -334,7 +194,7 @@ void versionConcurrentFork(benchmark::State& state, Context& context)
             fds[i] = {-1, POLLIN, 0};
             if (!makePipe(ends))
                 continue;
-            pids[i] = forkExec(git, argv, environment.data(), workDirectory.c_str(), ends[1], -1);
+            pids[i] = startChild(call, -1, ends[1], -1);
             ::close(ends[1]);
             fds[i].fd = ends[0];
             ++open;
@@ -380,7 +240,7 @@ const Environment tracing{{QStringLiteral("GIT_TRACE"), QStringLiteral("1")}};
 void catFileBatchPallix(benchmark::State& state, Context& context)
 {
     const BlobRepository& blobs = context.blobs();
-    const GitShell shell = context.scratch().shell(blobs.path);
+    const GitShell shell = context.shell(blobs.path);
     const QStringList arguments{QStringLiteral("cat-file"), QStringLiteral("--batch")};
     for (auto _ : state) {
         const ShellResult result = waitForTask(shell.run(arguments, tracing, blobs.ids));
@@ -399,24 +259,21 @@ void catFileBatchPallix(benchmark::State& state, Context& context)
 void catFileBatchShell(benchmark::State& state, Context& context, bool toPipe)
 {
     const BlobRepository& blobs = context.blobs();
-    const EnvironmentBlock environment(context.scratch().childEnvironment(blobs.path, tracing));
-    const std::string directory = blobs.path.toStdString();
     std::string command = "git cat-file --batch < '" + blobs.idsFile.toStdString() + "'";
     if (!toPipe)
         command += " > /dev/null";
-    char shell[] = "/bin/sh";
-    char name[] = "sh";
-    char option[] = "-c";
-    char* const argv[] = {name, option, command.data(), nullptr};
+    const ChildCall call{"/bin/sh", ExecStrings({"sh", "-c", command}),
+                         environmentStrings(context.scratch().childEnvironment(blobs.path, tracing)),
+                         blobs.path.toStdString()};
     // git's trace lines are not read by the baseline.
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const DevNull devNull;
 
     for (auto _ : state) {
         bool ok;
         if (toPipe) {
-            ok = runToPipe(shell, argv, environment.data(), directory.c_str(), devNull) == blobs.batchOutputSize;
+            ok = runToPipe(call, -1, devNull.fd()) == blobs.batchOutputSize;
         } else {
-            const pid_t pid = forkExec(shell, argv, environment.data(), directory.c_str(), -1, devNull);
+            const pid_t pid = startChild(call, -1, -1, devNull.fd());
             ok = pid > 0 && waitStatus(pid) == 0;
         }
         if (!ok) {
@@ -424,7 +281,6 @@ void catFileBatchShell(benchmark::State& state, Context& context, bool toPipe)
             break;
         }
     }
-    ::close(devNull);
     state.SetBytesProcessed(state.iterations() * blobs.batchOutputSize);
 }
 
@@ -434,10 +290,7 @@ void catFileBatchShell(benchmark::State& state, Context& context, bool toPipe)
 // C program would be.
 void registerBenchmarks(Context& context)
 {
-    const auto add = [&context](const char* name, auto body) {
-        return benchmark::RegisterBenchmark(name, [&context, body](benchmark::State& state) { body(state, context); })
-            ->UseRealTime();
-    };
+    const auto add = [&context](const char* name, auto body) { return addBenchmark(context, name, body); };
     add("version/sequential/fork", versionSequentialFork)->Unit(benchmark::kMicrosecond);
     add("version/concurrent32/fork", versionConcurrentFork)->Unit(benchmark::kMillisecond);
     add("catfile_batch/shell", [](benchmark::State& state, Context& c) { catFileBatchShell(state, c, false); })
@@ -455,13 +308,5 @@ void registerBenchmarks(Context& context)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    pallix::Context context;
-    pallix::registerBenchmarks(context);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pallix::bench::runBenchmarks(argc, argv, "GitProcessBench", &pallix::registerBenchmarks);
 }

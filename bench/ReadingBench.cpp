@@ -15,23 +15,16 @@
 // every git child, the baseline's and the facade's, gets the same isolated
 // environment.
 
+#include "BenchSupport.h"
 #include "Core/WaitFor.h"
 #include "Parsers/LogParser.h"
 #include "Parsers/RefParser.h"
 #include "Parsers/StatusParser.h"
-#include "Process/LocalGitRunner.h"
 #include "Repository/GitRepository.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
@@ -42,13 +35,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace pallix {
 
 namespace {
+
+using namespace bench;
 
 constexpr int commitCount = 20000;
 constexpr int fileCount = 10000;
@@ -64,219 +55,15 @@ constexpr int refCount = 1 + localBranchCount + remoteBranchCount + tagCount;
 constexpr int commitsPerBlock = 100;
 constexpr int sideCommitsPerBlock = 5;
 
-const QString gitPath = QStringLiteral("/usr/bin/git");
-constexpr size_t readSize = 64 * 1024;
-
 // ---------------------------------------------------------------------------
-// Children without Qt: the baseline, and the generation of the repository (so
-// that no Pallix thread exists before the baselines run).
-
-// An environment in the form execve takes.
-class EnvironmentBlock {
-public:
-    explicit EnvironmentBlock(const Environment& environment)
-    {
-        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-            m_strings.push_back(it.key().toStdString() + "=" + it.value().toStdString());
-        for (std::string& entry : m_strings)
-            m_pointers.push_back(entry.data());
-        m_pointers.push_back(nullptr);
-    }
-    // The pointers point into this object's own strings.
-    EnvironmentBlock(const EnvironmentBlock&) = delete;
-    EnvironmentBlock& operator=(const EnvironmentBlock&) = delete;
-
-    char* const* data() const { return m_pointers.data(); }
-
-private:
-    std::vector<std::string> m_strings;
-    std::vector<char*> m_pointers;
-};
-
-// "git" followed by `arguments`, in the form execve takes.
-class ArgumentVector {
-public:
-    explicit ArgumentVector(const QStringList& arguments)
-    {
-        m_strings.emplace_back("git");
-        for (const QString& argument : arguments)
-            m_strings.push_back(argument.toStdString());
-        for (std::string& entry : m_strings)
-            m_pointers.push_back(entry.data());
-        m_pointers.push_back(nullptr);
-    }
-    ArgumentVector(const ArgumentVector&) = delete;
-    ArgumentVector& operator=(const ArgumentVector&) = delete;
-
-    char* const* data() const { return m_pointers.data(); }
-
-private:
-    std::vector<std::string> m_strings;
-    std::vector<char*> m_pointers;
-};
-
-// One prepared git call: argument vector, environment and folder.
-struct GitCall {
-    ArgumentVector arguments;
-    EnvironmentBlock environment;
-    std::string directory;
-};
-
-// Starts git; a descriptor of -1 keeps ours. Returns -1 when fork fails.
-pid_t startGit(const GitCall& call, int stdinFd, int stdoutFd, int stderrFd)
-{
-    static const std::string path = gitPath.toStdString();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (stdinFd >= 0)
-            ::dup2(stdinFd, STDIN_FILENO);
-        if (stdoutFd >= 0)
-            ::dup2(stdoutFd, STDOUT_FILENO);
-        if (stderrFd >= 0)
-            ::dup2(stderrFd, STDERR_FILENO);
-        if (::chdir(call.directory.c_str()) != 0)
-            ::_exit(126);
-        ::execve(path.c_str(), call.arguments.data(), call.environment.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-int waitStatus(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int openDevNull()
-{
-    return ::open("/dev/null", O_RDWR | O_CLOEXEC);
-}
-
-// Runs `call` with standard output on a pipe read to end of file, kept in
-// `captured` when given, else counted and dropped. Returns the byte count, -1
-// on any failure.
-long long runToPipe(const GitCall& call, QByteArray* captured = nullptr)
-{
-    static char buffer[readSize];
-    std::array<int, 2> ends{};
-    // Not inherited by other children: end of file comes when ours exits.
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
-        return -1;
-    const int devNull = openDevNull();
-    const pid_t pid = startGit(call, -1, ends[1], devNull);
-    ::close(ends[1]);
-    ::close(devNull);
-    long long total = pid > 0 ? 0 : -1;
-    while (total >= 0) {
-        const ssize_t count = ::read(ends[0], buffer, sizeof buffer);
-        if (count > 0) {
-            total += count;
-            if (captured)
-                captured->append(buffer, count);
-        } else if (count == 0) {
-            break;
-        } else if (errno != EINTR) {
-            total = -1;
-        }
-    }
-    ::close(ends[0]);
-    if (pid <= 0 || waitStatus(pid) != 0)
-        return -1;
-    return total;
-}
-
-// ---------------------------------------------------------------------------
-// The repository.
-
-// A scratch folder with an empty global configuration and the variables that
-// keep the machine's own configuration and identity out of every git child.
-class Scratch {
-public:
-    Scratch()
-    {
-        if (!m_root.isValid())
-            throw std::runtime_error("cannot create a temporary folder");
-        QFile config(path(QStringLiteral("gitconfig")));
-        if (!config.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the empty git configuration");
-    }
-
-    QString root() const { return m_root.path(); }
-    QString path(const QString& name) const { return QDir(m_root.path()).filePath(name); }
-    QString repositoryPath() const { return path(QStringLiteral("repository")); }
-
-    Environment isolation() const
-    {
-        return {
-            {QStringLiteral("GIT_CONFIG_GLOBAL"), path(QStringLiteral("gitconfig"))},
-            {QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("1")},
-            {QStringLiteral("GIT_AUTHOR_NAME"), QStringLiteral("Bench Author")},
-            {QStringLiteral("GIT_AUTHOR_EMAIL"), QStringLiteral("author@example.com")},
-            {QStringLiteral("GIT_AUTHOR_DATE"), QStringLiteral("1700000000 +0000")},
-            {QStringLiteral("GIT_COMMITTER_NAME"), QStringLiteral("Bench Committer")},
-            {QStringLiteral("GIT_COMMITTER_EMAIL"), QStringLiteral("committer@example.com")},
-            {QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("1700000000 +0000")},
-        };
-    }
-
-    // The isolation reaches the facade's children through the runner.
-    LocalGitRunner::EnvironmentProvider environmentProvider() const
-    {
-        return [isolation = isolation()](const QString&, const Environment&) { return isolation; };
-    }
-
-    // The complete environment LocalGitRunner builds for `arguments`, so that
-    // the baseline's git does exactly the same work (locale, configuration).
-    GitCall call(const QStringList& arguments, const QString& directory) const
-    {
-        const GitInvocation invocation{arguments, directory, {}, {}, std::nullopt};
-        return GitCall{ArgumentVector(arguments),
-                       EnvironmentBlock(LocalGitRunner::childEnvironment(LocalGitRunner::currentProcessEnvironment(),
-                                                                         invocation, environmentProvider())),
-                       directory.toStdString()};
-    }
-
-    // Runs a setup command; its standard input comes from `inputFile` when given.
-    void git(const QStringList& arguments, const QString& directory, const QString& inputFile = {}) const
-    {
-        const GitCall setup = call(arguments, directory);
-        const QString errorPath = path(QStringLiteral("setup-stderr"));
-        const int stdinFd = inputFile.isEmpty() ? openDevNull()
-                                                : ::open(QFile::encodeName(inputFile).constData(), O_RDONLY | O_CLOEXEC);
-        const int stderrFd =
-            ::open(QFile::encodeName(errorPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        const int devNull = openDevNull();
-        const pid_t pid = stdinFd >= 0 && stderrFd >= 0 ? startGit(setup, stdinFd, devNull, stderrFd) : -1;
-        ::close(stdinFd);
-        ::close(stderrFd);
-        ::close(devNull);
-        if (pid <= 0 || waitStatus(pid) != 0) {
-            QFile errors(errorPath);
-            const QByteArray text = errors.open(QIODevice::ReadOnly) ? errors.readAll() : QByteArray();
-            throw std::runtime_error("git " + arguments.join(QLatin1Char(' ')).toStdString()
-                                     + " failed: " + text.toStdString());
-        }
-    }
-
-private:
-    QTemporaryDir m_root;
-};
+// The repository, generated with git alone (so that no Pallix thread exists
+// before the baselines run).
 
 std::string filePath(int file)
 {
     char path[64];
     std::snprintf(path, sizeof path, "src/module%02d/file%05d.txt", file / filesPerFolder, file);
     return path;
-}
-
-void appendData(std::string& stream, const std::string& bytes)
-{
-    stream += "data " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
 }
 
 // A fast-import stream of `commitCount` commits marked :1 to :commitCount,
@@ -348,56 +135,12 @@ std::string historyStream()
     return stream;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QFile file(path);
-    if (!file.open(mode) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-}
-
-// Commit ids by mark, from fast-import's exported marks (":<mark> <id>" lines).
-std::vector<QByteArray> readMarks(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the fast-import marks");
-    std::vector<QByteArray> ids(commitCount + 1);
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype space = line.indexOf(' ');
-        if (!line.startsWith(':') || space < 0)
-            continue;
-        const int mark = line.mid(1, space - 1).toInt();
-        if (mark >= 1 && mark <= commitCount)
-            ids[mark] = line.mid(space + 1);
-    }
-    for (int mark = 1; mark <= commitCount; ++mark) {
-        if (ids[mark].isEmpty())
-            throw std::runtime_error("fast-import did not export every mark");
-    }
-    return ids;
-}
-
 // Builds the repository under `scratch`: the history, `refCount` refs (packed,
 // as after a gc), upstreams for some branches, and every file checked out and
 // then modified.
-void makeRepository(const Scratch& scratch)
+void makeRepository(const Scratch& scratch, const QString& repository)
 {
-    const QString repository = scratch.repositoryPath();
-    scratch.git({QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("--initial-branch=main"),
-                 repository},
-                scratch.root());
-
-    const QString streamPath = scratch.path(QStringLiteral("history.stream"));
-    const QString marksPath = scratch.path(QStringLiteral("history.marks"));
-    {
-        const std::string stream = historyStream();
-        writeFile(streamPath, QByteArray::fromRawData(stream.data(), qsizetype(stream.size())));
-    }
-    scratch.git({QStringLiteral("fast-import"), QStringLiteral("--quiet"),
-                 QStringLiteral("--export-marks=") + marksPath},
-                repository, streamPath);
-    QFile::remove(streamPath);
-    const std::vector<QByteArray> ids = readMarks(marksPath);
+    const std::vector<QByteArray> ids = scratch.importRepository(repository, historyStream(), commitCount);
 
     // Branch j sits at a commit spread over the history; its remote
     // counterpart 40 commits earlier, so tracked branches are ahead.
@@ -459,15 +202,19 @@ const Read& statusRead()
 
 class Context {
 public:
-    Context() { makeRepository(m_scratch); }
+    Context() : m_repositoryPath(m_scratch.path(QStringLiteral("repository")))
+    {
+        makeRepository(m_scratch, m_repositoryPath);
+    }
 
-    const Scratch& scratch() const { return m_scratch; }
+    // `git` followed by what the facade passes for `read`, as the baseline runs it.
+    ChildCall gitCall(const Read& read) const { return m_scratch.gitCall(read.arguments, m_repositoryPath); }
 
     // git's output for `read`, captured on first use with the baseline's own call.
     const QByteArray& output(const Read& read)
     {
         QByteArray& bytes = m_outputs[&read];
-        if (bytes.isEmpty() && runToPipe(m_scratch.call(read.arguments, m_scratch.repositoryPath()), &bytes) <= 0)
+        if (bytes.isEmpty() && runToPipe(gitCall(read), -1, m_devNull.fd(), &bytes) <= 0)
             throw std::runtime_error("cannot capture git " + read.arguments.first().toStdString());
         return bytes;
     }
@@ -475,25 +222,26 @@ public:
     // Opened on first use: the runner's threads must not exist while the baselines run.
     GitRepository& repository()
     {
-        if (!m_repository) {
-            auto runner = std::make_shared<LocalGitRunner>(gitPath, m_scratch.environmentProvider());
-            m_repository = waitForTask(GitRepository::open(m_scratch.repositoryPath(), std::move(runner)));
-        }
+        if (!m_repository)
+            m_repository = waitForTask(GitRepository::open(m_repositoryPath, m_scratch.runner()));
         return *m_repository;
     }
 
 private:
     Scratch m_scratch;
+    QString m_repositoryPath;
+    DevNull m_devNull;  // git's standard error, which no read looks at
     std::map<const Read*, QByteArray> m_outputs;
     std::unique_ptr<GitRepository> m_repository;
 };
 
 void gitAlone(benchmark::State& state, Context& context, const Read& read)
 {
-    const GitCall call = context.scratch().call(read.arguments, context.scratch().repositoryPath());
+    const ChildCall call = context.gitCall(read);
+    const DevNull devNull;
     long long bytes = 0;
     for (auto _ : state) {
-        bytes = runToPipe(call);
+        bytes = runToPipe(call, -1, devNull.fd());
         if (bytes <= 0) {
             state.SkipWithError("git failed or printed nothing");
             break;
@@ -550,9 +298,7 @@ void facade(benchmark::State& state, Context& context, const Read& read, Call ca
 void registerBenchmarks(Context& context)
 {
     const auto add = [&context](const std::string& name, auto body) {
-        benchmark::RegisterBenchmark(name.c_str(), [&context, body](benchmark::State& state) { body(state, context); })
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        addBenchmark(context, name, body)->Unit(benchmark::kMillisecond);
     };
     add("log/git", [](benchmark::State& s, Context& c) { gitAlone(s, c, logRead()); });
     add("branches/git", [](benchmark::State& s, Context& c) { gitAlone(s, c, branchesRead()); });
@@ -578,18 +324,5 @@ void registerBenchmarks(Context& context)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        pallix::Context context;
-        pallix::registerBenchmarks(context);
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ReadingBench: %s\n", error.what());
-        return 2;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return pallix::bench::runBenchmarks(argc, argv, "ReadingBench", &pallix::registerBenchmarks);
 }

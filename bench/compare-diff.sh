@@ -17,43 +17,17 @@
 # Exits 1 when a ratio misses its goal.
 set -eu
 
-here=$(cd "$(dirname "$0")" && pwd)
-binary=${DIFF_BENCH:-$here/../build/bench/DiffBench}
-if [ ! -x "$binary" ]; then
-    echo "compare-diff.sh: no benchmark binary at $binary (build the DiffBench target)" >&2
-    exit 2
-fi
+. "$(dirname "$0")/compare-common.sh"
+binary=$(bench_binary DiffBench DIFF_BENCH)
 
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT INT TERM
+run_bench "$binary" diff 5 "$@"
 
-"$binary" \
-    --benchmark_min_time=0.5 \
-    --benchmark_repetitions=5 \
-    --benchmark_out="$results" \
-    --benchmark_out_format=json \
-    "$@"
-
-python3 - "$results" <<'PYTHON'
-import json
+python3 - "$results"/*.json <<'PYTHON'
 import sys
 
-with open(sys.argv[1]) as stream:
-    runs = json.load(stream)["benchmarks"]
+from bench_results import load, seconds
 
-def seconds(name):
-    """The median over repetitions when there are several, else the single run."""
-    # Benchmarks timed in wall-clock time carry a "/real_time" suffix.
-    mine = [r for r in runs if r["run_name"] in (name, name + "/real_time")]
-    if any(r.get("error_occurred") for r in mine):
-        return None
-    medians = [r for r in mine if r.get("aggregate_name") == "median"]
-    plain = [r for r in mine if r["run_type"] == "iteration"]
-    chosen = medians or plain
-    if not chosen:
-        return None
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[chosen[0].get("time_unit", "ns")]
-    return float(chosen[0]["real_time"]) * scale
+runs = load(sys.argv[1:])
 
 # (label, benchmark, goal or None)
 parsers = [
@@ -62,7 +36,7 @@ parsers = [
     ("parse and free / git", "diff/parseAndFree", None),
 ]
 
-git = seconds("diff/git")
+git = seconds(runs, "diff/git")
 print()
 print("Parsing a 200,000-line diff, as a fraction of git's time producing it")
 if git is None:
@@ -71,7 +45,7 @@ if git is None:
 print(f"  git diff: {git * 1000:.1f} ms")
 missed = False
 for label, name, goal in parsers:
-    parse = seconds(name)
+    parse = seconds(runs, name)
     if parse is None:
         print(f"  {label}: not measured")
         missed |= goal is not None

@@ -13,52 +13,21 @@
 # Exits 1 when a ratio misses its goal.
 set -eu
 
-here=$(cd "$(dirname "$0")" && pwd)
-binary=${GIT_PROCESS_BENCH:-$here/../build/bench/GitProcessBench}
-if [ ! -x "$binary" ]; then
-    echo "compare-process.sh: no benchmark binary at $binary (build the GitProcessBench target)" >&2
-    exit 2
-fi
-
-perCall=$(mktemp)
-throughput=$(mktemp)
-trap 'rm -f "$perCall" "$throughput"' EXIT INT TERM
+. "$(dirname "$0")/compare-common.sh"
+binary=$(bench_binary GitProcessBench GIT_PROCESS_BENCH)
 
 # The per-call pairs run in a process of their own: the throughput runs leave
 # tens of megabytes mapped, which would make every later fork() slower and
 # flatter Pallix.
-run() {
-    out=$1
-    shift
-    "$binary" \
-        --benchmark_min_time=0.5 \
-        --benchmark_repetitions=3 \
-        --benchmark_out="$out" \
-        --benchmark_out_format=json \
-        "$@"
-}
-run "$perCall" --benchmark_filter='^version/' "$@"
-run "$throughput" --benchmark_filter='^catfile_batch/' "$@"
+run_bench "$binary" per-call 3 --benchmark_filter='^version/' "$@"
+run_bench "$binary" throughput 3 --benchmark_filter='^catfile_batch/' "$@"
 
-python3 - "$perCall" "$throughput" <<'EOF'
-import json
+python3 - "$results"/*.json <<'EOF'
 import sys
 
-runs = []
-for path in sys.argv[1:]:
-    with open(path) as stream:
-        runs += json.load(stream)["benchmarks"]
+from bench_results import figure, load
 
-def figure(name, field):
-    """The median over repetitions when there are several, else the single run."""
-    # Benchmarks timed in wall-clock time carry a "/real_time" suffix.
-    mine = [r for r in runs if r["run_name"] in (name, name + "/real_time")]
-    medians = [r for r in mine if r.get("aggregate_name") == "median"]
-    plain = [r for r in mine if r["run_type"] == "iteration"]
-    chosen = medians or plain
-    if not chosen or chosen[0].get("error_occurred"):
-        return None
-    return float(chosen[0][field])
+runs = load(sys.argv[1:])
 
 # (label, Pallix run, baseline run, field, field is a rate, goal)
 pairs = [
@@ -76,7 +45,7 @@ print()
 print("Pallix time / baseline time")
 missed = False
 for label, ours, theirs, field, is_rate, goal in pairs:
-    a, b = figure(ours, field), figure(theirs, field)
+    a, b = figure(runs, ours, field), figure(runs, theirs, field)
     if a is None or b is None:
         print(f"  {label}: not measured")
         continue

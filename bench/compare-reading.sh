@@ -21,59 +21,30 @@
 # Exits 1 when a ratio misses its goal or a benchmark fails.
 set -eu
 
-here=$(cd "$(dirname "$0")" && pwd)
-binary=${READING_BENCH:-$here/../build/bench/ReadingBench}
-if [ ! -x "$binary" ]; then
-    echo "compare-reading.sh: no benchmark binary at $binary (build the ReadingBench target)" >&2
-    exit 2
-fi
-
-results=$(mktemp)
-trap 'rm -f "$results"' EXIT INT TERM
+. "$(dirname "$0")/compare-common.sh"
+binary=$(bench_binary ReadingBench READING_BENCH)
 
 # One process: the repository is generated once, and the program runs the
 # git baselines before the facade has started any thread (see registerBenchmarks).
-"$binary" \
-    --benchmark_min_time=0.5 \
-    --benchmark_repetitions=5 \
-    --benchmark_out="$results" \
-    --benchmark_out_format=json \
-    "$@"
+run_bench "$binary" reading 5 "$@"
 
-python3 - "$results" <<'EOF'
-import json
+python3 - "$results"/*.json <<'EOF'
 import sys
 
-with open(sys.argv[1]) as stream:
-    runs = json.load(stream)["benchmarks"]
+import bench_results
+from bench_results import figure, load
 
+runs = load(sys.argv[1:])
 failed = []
 
-def chosen_run(name):
-    """The median over repetitions when there are several, else the single run."""
-    # Benchmarks timed in wall-clock time carry a "/real_time" suffix.
-    mine = [r for r in runs if r["run_name"] in (name, name + "/real_time")]
-    errors = [r for r in mine if r.get("error_occurred")]
-    if errors:
-        if name not in failed:
-            failed.append(name)
-            print(f"  {name} failed: {errors[0].get('error_message', 'no message')}")
-        return None
-    medians = [r for r in mine if r.get("aggregate_name") == "median"]
-    plain = [r for r in mine if r["run_type"] == "iteration"]
-    chosen = medians or plain
-    return chosen[0] if chosen else None
 
 def seconds(name):
-    run = chosen_run(name)
-    if run is None:
-        return None
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
-    return float(run["real_time"]) * scale
+    error = bench_results.error_of(runs, name)
+    if error is not None and name not in failed:
+        failed.append(name)
+        print(f"  {name} failed: {error}")
+    return bench_results.seconds(runs, name)
 
-def freeing_seconds(name):
-    run = chosen_run(name)
-    return None if run is None or "free_seconds" not in run else float(run["free_seconds"])
 
 # (label, read, goal for parse / git)
 reads = [
@@ -97,7 +68,7 @@ for label, read, goal in reads:
         verdict = "ok" if ratio <= goal else "MISSES the goal"
         missed |= ratio > goal
         print(f"  {label}: parse / git {ratio:.3f}  (goal <= {goal:.2f}) {verdict}")
-        freeing = freeing_seconds(f"{read}/parse")
+        freeing = figure(runs, f"{read}/parse", "free_seconds")
         if freeing is not None:
             print(f"  {label}: freeing the records / git {freeing / git:.3f}  (paid later by the caller)")
     if facade is None:

@@ -1,5 +1,6 @@
 #include "CliContext.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -64,6 +65,14 @@ std::optional<QString> CliContext::takePositional()
     return std::nullopt;
 }
 
+QStringList CliContext::takePositionals()
+{
+    QStringList values;
+    while (const std::optional<QString> value = takePositional())
+        values.append(*value);
+    return values;
+}
+
 void CliContext::expectNoMoreArguments() const
 {
     if (!m_arguments.isEmpty())
@@ -86,6 +95,20 @@ void CliContext::printJson(const QJsonObject& object)
 void CliContext::printJson(const QJsonArray& array)
 {
     print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+}
+
+void CliContext::printBytes(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray readStandardInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        throw UsageError(QStringLiteral("Standard input cannot be read."));
+    return input.readAll();
 }
 
 }  // namespace pallix::cli

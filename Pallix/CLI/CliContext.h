@@ -11,14 +11,20 @@
 
 namespace pallix::cli {
 
-// A command used the wrong way; exits 2.
-class UsageError : public Error {
+// A failure of pallix-cli itself, with the sentence it prints; exits 1.
+class CliError : public Error {
 public:
-    explicit UsageError(QString message) : m_message(std::move(message)) {}
+    explicit CliError(QString message) : m_message(std::move(message)) {}
     QString description() const override { return m_message; }
 
 private:
     QString m_message;
+};
+
+// A command used the wrong way; exits 2.
+class UsageError : public CliError {
+public:
+    using CliError::CliError;
 };
 
 // What a command gets: the folder to work in, the output mode and its own
@@ -36,12 +42,16 @@ public:
     bool takeFlag(const QString& name);
     // The next positional argument, if any.
     std::optional<QString> takePositional();
+    // Every positional argument left, perhaps none.
+    QStringList takePositionals();
     // Fails with a usage error when arguments are left over.
     void expectNoMoreArguments() const;
 
     void print(const QString& text);
     void printJson(const QJsonObject& object);
     void printJson(const QJsonArray& array);
+    // The bytes as they are (a patch of a file that is not UTF-8 must still apply).
+    void printBytes(const QByteArray& bytes);
 
 private:
     QString m_directory;
@@ -49,5 +59,8 @@ private:
     QStringList m_arguments;
     QTextStream m_out;
 };
+
+// Everything on standard input; a usage error when it cannot be read.
+QByteArray readStandardInput();
 
 }  // namespace pallix::cli

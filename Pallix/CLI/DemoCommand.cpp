@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "DemoRepository.h"
+#include "WriteCommandSupport.h"
 
 #include <QTemporaryDir>
 
@@ -16,10 +17,7 @@ QCoro::Task<int> demoCommand(CliContext& context)
     }
     const QString path = QDir(context.directory()).absoluteFilePath(*target);
     co_await DemoRepository::create(path);
-    if (context.json())
-        context.printJson(QJsonObject{{QStringLiteral("path"), path}});
-    else
-        context.print(path);
+    printDone(context, path, {{QStringLiteral("path"), path}});
     co_return 0;
 }
 

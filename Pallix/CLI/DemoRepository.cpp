@@ -1,5 +1,6 @@
 #include "DemoRepository.h"
 
+#include "CliContext.h"
 #include "Process/LocalGitRunner.h"
 
 #include <QDateTime>
@@ -11,26 +12,15 @@ namespace pallix::cli {
 
 namespace {
 
-class DemoFolderInUse : public Error {
-public:
-    explicit DemoFolderInUse(QString path) : m_path(std::move(path)) {}
-    QString description() const override
-    {
-        return QStringLiteral("'") + m_path + QStringLiteral("' is not empty; the demo needs a new or empty folder.");
-    }
+CliError demoFolderInUse(const QString& path)
+{
+    return CliError(QStringLiteral("'") + path + QStringLiteral("' is not empty; the demo needs a new or empty folder."));
+}
 
-private:
-    QString m_path;
-};
-
-class DemoFileUnwritable : public Error {
-public:
-    explicit DemoFileUnwritable(QString path) : m_path(std::move(path)) {}
-    QString description() const override { return QStringLiteral("Could not write '") + m_path + QStringLiteral("'."); }
-
-private:
-    QString m_path;
-};
+CliError demoFileUnwritable(const QString& path)
+{
+    return CliError(QStringLiteral("Could not write '") + path + QStringLiteral("'."));
+}
 
 const QDateTime demoEpoch = QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC);
 
@@ -45,9 +35,9 @@ QCoro::Task<void> DemoRepository::create(QString path)
 {
     const QDir folder(path);
     if (folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        throw DemoFolderInUse(path);
+        throw demoFolderInUse(path);
     if (!QDir().mkpath(path))
-        throw DemoFileUnwritable(path);
+        throw demoFileUnwritable(path);
     DemoRepository demo(QDir(path).absolutePath());
     co_await demo.build();
 }
@@ -80,7 +70,7 @@ void DemoRepository::writeFile(const QString& relativePath, const QByteArray& co
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        throw DemoFileUnwritable(target);
+        throw demoFileUnwritable(target);
 }
 
 namespace {

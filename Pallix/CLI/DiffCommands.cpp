@@ -2,29 +2,14 @@
 // diffs, patches and line statistics.
 #include "CliServices.h"
 #include "Commands.h"
-#include "RecordJson.h"
-#include "RecordTable.h"
+#include "RecordOutput.h"
 #include "WriteCommandSupport.h"
 
 #include "Repository/GitRepository.h"
 
-#include <cstdio>
-
 namespace pallix::cli {
 
 namespace {
-
-template <typename Value>
-void printRecord(CliContext& context, const Value& value)
-{
-    if (context.json()) {
-        context.printJson(toJson(value));
-        return;
-    }
-    const QString table = toTable(value);
-    if (!table.isEmpty())
-        context.print(table);
-}
 
 // The status of `path` decides how it is diffed (an untracked file against
 // nothing); a path that status does not list is unchanged.
@@ -48,7 +33,7 @@ QCoro::Task<int> diffCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const StatusEntry entry = co_await statusEntry(*repository, path);
-    printRecord(context, co_await repository->diff(entry, staged, ignoreWhitespace));
+    printValue(context, co_await repository->diff(entry, staged, ignoreWhitespace));
     co_return 0;
 }
 
@@ -59,9 +44,9 @@ QCoro::Task<int> diffCommitCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (path)
-        printRecord(context, co_await repository->diffForCommit(sha, *path));
+        printValue(context, co_await repository->diffForCommit(sha, *path));
     else
-        printRecord(context, co_await repository->diffForCommit(sha));
+        printValue(context, co_await repository->diffForCommit(sha));
     co_return 0;
 }
 
@@ -70,7 +55,7 @@ QCoro::Task<int> filesInCommitCommand(CliContext& context)
     const QString sha = requireArgument(context, "files-in-commit SHA");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printRecord(context, co_await repository->filesInCommit(sha));
+    printValue(context, co_await repository->filesInCommit(sha));
     co_return 0;
 }
 
@@ -83,7 +68,7 @@ QCoro::Task<int> stashDiffCommand(CliContext& context)
     if (!ok || index < 0)
         throw UsageError(QStringLiteral("stash-diff needs a stash number, not '") + text + QStringLiteral("'."));
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printRecord(context, co_await repository->stashDiff(index));
+    printValue(context, co_await repository->stashDiff(index));
     co_return 0;
 }
 
@@ -91,15 +76,13 @@ QCoro::Task<int> patchCommand(CliContext& context)
 {
     const bool staged = context.takeFlag(QStringLiteral("--staged"));
     const QStringList paths = requireArguments(context, "patch [--staged] PATH...");
+    context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QByteArray patch = co_await repository->patch(paths, staged);
-    if (context.json()) {
+    if (context.json())
         context.printJson(QJsonObject{{QStringLiteral("patch"), QString::fromUtf8(patch)}});
-    } else {
-        // The bytes as git wrote them: a patch of a file that is not UTF-8 must still apply.
-        std::fwrite(patch.constData(), 1, size_t(patch.size()), stdout);
-        std::fflush(stdout);
-    }
+    else
+        context.printBytes(patch);
     co_return 0;
 }
 
@@ -108,7 +91,7 @@ QCoro::Task<int> numstatCommand(CliContext& context)
     const QString range = requireArgument(context, "numstat RANGE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printRecord(context, co_await repository->numstat(range));
+    printValue(context, co_await repository->numstat(range));
     co_return 0;
 }
 
@@ -117,7 +100,7 @@ QCoro::Task<int> shortstatCommand(CliContext& context)
     const QString range = requireArgument(context, "shortstat RANGE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printRecord(context, co_await repository->shortstat(range));
+    printValue(context, co_await repository->shortstat(range));
     co_return 0;
 }
 

@@ -1,6 +1,7 @@
 // Commands for the variables and signing settings Pallix gives git.
 #include "CliServices.h"
 #include "Commands.h"
+#include "WriteCommandSupport.h"
 
 #include "Git/GitEnvironment.h"
 #include "Git/GitShell.h"
@@ -15,15 +16,6 @@
 namespace pallix::cli {
 
 namespace {
-
-class NoSuchVariable : public Error {
-public:
-    explicit NoSuchVariable(QString name) : m_name(std::move(name)) {}
-    QString description() const override { return QStringLiteral("No variable named '") + m_name + QStringLiteral("'."); }
-
-private:
-    QString m_name;
-};
 
 // Secrets are for git's eyes only.
 QString shownValue(const QString& name, const QString& value)
@@ -93,8 +85,9 @@ QCoro::Task<int> envCommand(CliContext& context)
 
 QCoro::Task<int> envVarsCommand(CliContext& context)
 {
-    const std::optional<QString> action = context.takePositional();
+    // The option first: its value would otherwise be taken for the action.
     const GitEnvironment::Scope scope = scopeOf(context);
+    const std::optional<QString> action = context.takePositional();
     Defaults& defaults = CliServices::instance().defaults();
     QList<EnvironmentVariable> variables = GitEnvironment::load(scope, defaults);
 
@@ -108,7 +101,7 @@ QCoro::Task<int> envVarsCommand(CliContext& context)
         const std::optional<QString> value = context.takePositional();
         context.expectNoMoreArguments();
         if (!value)
-            throw UsageError(QStringLiteral("usage: pallix-cli env-vars set NAME VALUE [--repo PATH]"));
+            throw usageError("env-vars set NAME VALUE [--repo PATH]");
         EnvironmentVariable variable{QUuid::createUuid(), *name, *value};
         if (!variable.hasValidName())
             throw UsageError(QStringLiteral("'") + *name + QStringLiteral("' is not a valid variable name."));
@@ -124,11 +117,11 @@ QCoro::Task<int> envVarsCommand(CliContext& context)
     if (action == QLatin1String("unset") && name) {
         context.expectNoMoreArguments();
         if (variables.removeIf([&](const EnvironmentVariable& v) { return v.name == *name; }) == 0)
-            throw NoSuchVariable(*name);
+            throw CliError(QStringLiteral("No variable named '") + *name + QStringLiteral("'."));
         GitEnvironment::save(variables, scope, defaults);
         co_return 0;
     }
-    throw UsageError(QStringLiteral("usage: pallix-cli env-vars list|set NAME VALUE|unset NAME [--repo PATH]"));
+    throw usageError("env-vars list|set NAME VALUE|unset NAME [--repo PATH]");
 }
 
 QCoro::Task<int> signingConfigCommand(CliContext& context)
@@ -161,10 +154,7 @@ QCoro::Task<int> signingTestCommand(CliContext& context)
     context.expectNoMoreArguments();
     const GitShell shell(context.directory(), CliServices::instance().gitRunner());
     const QString verdict = co_await SigningTest::run(shell, Environment());
-    if (context.json())
-        context.printJson(QJsonObject{{QStringLiteral("verdict"), verdict}});
-    else
-        context.print(verdict);
+    printDone(context, verdict, {{QStringLiteral("verdict"), verdict}});
     co_return 0;
 }
 

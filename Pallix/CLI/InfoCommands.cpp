@@ -1,24 +1,12 @@
 #include "Commands.h"
+#include "WriteCommandSupport.h"
 
 #include "Git/GitErrorMessage.h"
 #include "Git/GitShell.h"
 #include "Git/GitVersion.h"
 #include "CliServices.h"
 
-#include <QFile>
-
-#include <cstdio>
-
 namespace pallix::cli {
-
-namespace {
-
-class VersionUnreadable : public Error {
-public:
-    QString description() const override { return QStringLiteral("Could not read the git version."); }
-};
-
-}  // namespace
 
 QCoro::Task<int> versionCommand(CliContext& context)
 {
@@ -28,11 +16,9 @@ QCoro::Task<int> versionCommand(CliContext& context)
     const ShellResult result = co_await shell.runChecked(arguments);
     const std::optional<GitVersion> version = GitVersion::parse(result.stdoutText());
     if (!version)
-        throw VersionUnreadable();
-    if (context.json())
-        context.printJson(QJsonObject{{QStringLiteral("major"), version->major}, {QStringLiteral("minor"), version->minor}});
-    else
-        context.print(QStringLiteral("git %1.%2").arg(version->major).arg(version->minor));
+        throw CliError(QStringLiteral("Could not read the git version."));
+    printDone(context, QStringLiteral("git %1.%2").arg(version->major).arg(version->minor),
+              {{QStringLiteral("major"), version->major}, {QStringLiteral("minor"), version->minor}});
     co_return 0;
 }
 
@@ -42,15 +28,9 @@ QCoro::Task<int> messageCommand(CliContext& context)
     if (!command)
         throw UsageError(QStringLiteral("message needs --command NAME."));
     context.expectNoMoreArguments();
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        throw UsageError(QStringLiteral("Standard input cannot be read."));
-    const QString stderrText = QString::fromUtf8(input.readAll());
+    const QString stderrText = QString::fromUtf8(readStandardInput());
     const QString message = GitErrorMessage::message(*command, stderrText);
-    if (context.json())
-        context.printJson(QJsonObject{{QStringLiteral("message"), message}});
-    else
-        context.print(message);
+    printDone(context, message, {{QStringLiteral("message"), message}});
     co_return 0;
 }
 

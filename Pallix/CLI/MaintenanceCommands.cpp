@@ -1,6 +1,7 @@
 // Worktrees, submodules, Git LFS and export: worktree remove, submodule ...,
 // lfs ..., format-patch, archive.
 #include "Commands.h"
+#include "WriteCommandSupport.h"
 
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
@@ -8,24 +9,9 @@
 #include <QDir>
 #include <QJsonArray>
 
-#include <cstdio>
-
 namespace pallix::cli {
 
 namespace {
-
-QString usage(const char* text)
-{
-    return QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(text);
-}
-
-QString requireArgument(CliContext& context, const char* usageText)
-{
-    const std::optional<QString> value = context.takePositional();
-    if (!value)
-        throw UsageError(usage(usageText));
-    return *value;
-}
 
 // Files named on the command line are relative to where pallix-cli runs,
 // while git runs in the repository.
@@ -34,18 +20,26 @@ QString absoluteFromCurrentFolder(const QString& path)
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
-void confirm(CliContext& context, const QString& text, const QJsonObject& object)
-{
-    if (context.json())
-        context.printJson(object);
-    else
-        context.print(text);
-}
-
 const char worktreeUsage[] = "worktree remove PATH [--force]";
 const char submoduleUsage[] =
     "submodule init PATH | update PATH [--remote] | fetch PATH | add URL PATH [-b BRANCH] | remove PATH";
 const char lfsUsage[] = "lfs track PATTERN | pull | status | files [PATH...]";
+
+QCoro::Task<int> worktreeRemove(CliContext& context)
+{
+    const bool force = context.takeFlag(QStringLiteral("--force"));
+    const QString path = absoluteFromCurrentFolder(requireArgument(context, worktreeUsage));
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    co_await repository->removeWorktree(path, force);
+    printDone(context, QStringLiteral("Removed worktree ") + path + QLatin1Char('.'),
+              operation("remove", {{"path", path}}));
+    co_return 0;
+}
+
+constexpr SubCommand worktreeCommands[] = {
+    {"remove", &worktreeRemove},
+};
 
 QCoro::Task<int> submoduleAdd(CliContext& context)
 {
@@ -55,38 +49,61 @@ QCoro::Task<int> submoduleAdd(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->addSubmodule(url, path, branch);
-    confirm(context, QStringLiteral("Added submodule ") + path + QLatin1Char('.'),
-            {{QStringLiteral("operation"), QStringLiteral("add")}, {QStringLiteral("path"), path}});
+    printDone(context, QStringLiteral("Added submodule ") + path + QLatin1Char('.'),
+              operation("add", {{"path", path}}));
     co_return 0;
 }
 
-QCoro::Task<int> submoduleOnPath(CliContext& context, QString operation)
+// The whole body of "submodule init|update|fetch|remove PATH".
+QCoro::Task<int> runOnSubmodule(CliContext& context, const char* name,
+                                QCoro::Task<void> (GitRepository::*change)(QString), const char* done)
 {
-    const bool toRemote = operation == QLatin1String("update") && context.takeFlag(QStringLiteral("--remote"));
     const QString path = requireArgument(context, submoduleUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    QString done;
-    if (operation == QLatin1String("init")) {
-        co_await repository->initSubmodule(path);
-        done = QStringLiteral("Initialized");
-    } else if (operation == QLatin1String("update")) {
-        if (toRemote)
-            co_await repository->updateSubmodule(path, true);
-        else
-            co_await repository->updateSubmodule(path);
-        done = QStringLiteral("Updated");
-    } else if (operation == QLatin1String("fetch")) {
-        co_await repository->fetchSubmodule(path);
-        done = QStringLiteral("Fetched");
-    } else {
-        co_await repository->removeSubmodule(path);
-        done = QStringLiteral("Removed");
-    }
-    confirm(context, done + QStringLiteral(" submodule ") + path + QLatin1Char('.'),
-            {{QStringLiteral("operation"), operation}, {QStringLiteral("path"), path}});
+    co_await (repository.get()->*change)(path);
+    printDone(context, QString::fromLatin1(done) + QStringLiteral(" submodule ") + path + QLatin1Char('.'),
+              operation(name, {{"path", path}}));
     co_return 0;
 }
+
+QCoro::Task<int> submoduleInit(CliContext& context)
+{
+    return runOnSubmodule(context, "init", &GitRepository::initSubmodule, "Initialized");
+}
+
+QCoro::Task<int> submoduleUpdate(CliContext& context)
+{
+    const bool toRemote = context.takeFlag(QStringLiteral("--remote"));
+    const QString path = requireArgument(context, submoduleUsage);
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    if (toRemote)
+        co_await repository->updateSubmodule(path, true);
+    else
+        co_await repository->updateSubmodule(path);
+    printDone(context, QStringLiteral("Updated submodule ") + path + QLatin1Char('.'),
+              operation("update", {{"path", path}}));
+    co_return 0;
+}
+
+QCoro::Task<int> submoduleFetch(CliContext& context)
+{
+    return runOnSubmodule(context, "fetch", &GitRepository::fetchSubmodule, "Fetched");
+}
+
+QCoro::Task<int> submoduleRemove(CliContext& context)
+{
+    return runOnSubmodule(context, "remove", &GitRepository::removeSubmodule, "Removed");
+}
+
+constexpr SubCommand submoduleCommands[] = {
+    {"init", &submoduleInit},
+    {"update", &submoduleUpdate},
+    {"fetch", &submoduleFetch},
+    {"add", &submoduleAdd},
+    {"remove", &submoduleRemove},
+};
 
 QCoro::Task<int> lfsTrack(CliContext& context)
 {
@@ -94,8 +111,8 @@ QCoro::Task<int> lfsTrack(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->lfsTrack(pattern);
-    confirm(context, QStringLiteral("Tracking ") + pattern + QStringLiteral(" with LFS."),
-            {{QStringLiteral("pattern"), pattern}});
+    printDone(context, QStringLiteral("Tracking ") + pattern + QStringLiteral(" with LFS."),
+              {{QStringLiteral("pattern"), pattern}});
     co_return 0;
 }
 
@@ -104,7 +121,7 @@ QCoro::Task<int> lfsPull(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->lfsPull();
-    confirm(context, QStringLiteral("Pulled LFS objects."), {{QStringLiteral("operation"), QStringLiteral("pull")}});
+    printDone(context, QStringLiteral("Pulled LFS objects."), operation("pull"));
     co_return 0;
 }
 
@@ -117,19 +134,17 @@ QCoro::Task<int> lfsStatus(CliContext& context)
     const QStringList tracked = co_await repository->listTrackedFiles();
     const QStringList lfsPaths = co_await repository->lfsFiles(tracked);
     const bool usesLFS = !lfsPaths.isEmpty();
-    confirm(context,
-            QStringLiteral("git-lfs %1; %2 LFS files")
-                .arg(installed ? QStringLiteral("installed") : QStringLiteral("not installed"))
-                .arg(lfsPaths.size()),
-            {{QStringLiteral("isInstalled"), installed}, {QStringLiteral("usesLFS"), usesLFS}});
+    printDone(context,
+              QStringLiteral("git-lfs %1; %2 LFS files")
+                  .arg(installed ? QStringLiteral("installed") : QStringLiteral("not installed"))
+                  .arg(lfsPaths.size()),
+              {{QStringLiteral("isInstalled"), installed}, {QStringLiteral("usesLFS"), usesLFS}});
     co_return 0;
 }
 
 QCoro::Task<int> lfsFiles(CliContext& context)
 {
-    QStringList paths;
-    while (const std::optional<QString> path = context.takePositional())
-        paths.append(*path);
+    QStringList paths = context.takePositionals();
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (paths.isEmpty())
@@ -142,69 +157,47 @@ QCoro::Task<int> lfsFiles(CliContext& context)
     co_return 0;
 }
 
+constexpr SubCommand lfsCommands[] = {
+    {"track", &lfsTrack},
+    {"pull", &lfsPull},
+    {"status", &lfsStatus},
+    {"files", &lfsFiles},
+};
+
 }  // namespace
 
 QCoro::Task<int> worktreeCommand(CliContext& context)
 {
-    if (context.takePositional() != QStringLiteral("remove"))
-        throw UsageError(usage(worktreeUsage));
-    const bool force = context.takeFlag(QStringLiteral("--force"));
-    const QString path = absoluteFromCurrentFolder(requireArgument(context, worktreeUsage));
-    context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->removeWorktree(path, force);
-    confirm(context, QStringLiteral("Removed worktree ") + path + QLatin1Char('.'),
-            {{QStringLiteral("operation"), QStringLiteral("remove")}, {QStringLiteral("path"), path}});
-    co_return 0;
+    return runSubCommand(context, worktreeCommands, worktreeUsage);
 }
 
 QCoro::Task<int> submoduleCommand(CliContext& context)
 {
-    const QString operation = context.takePositional().value_or(QString());
-    if (operation == QLatin1String("add"))
-        return submoduleAdd(context);
-    if (operation == QLatin1String("init") || operation == QLatin1String("update")
-        || operation == QLatin1String("fetch") || operation == QLatin1String("remove"))
-        return submoduleOnPath(context, operation);
-    throw UsageError(usage(submoduleUsage));
+    return runSubCommand(context, submoduleCommands, submoduleUsage);
 }
 
 QCoro::Task<int> lfsCommand(CliContext& context)
 {
-    const QString operation = context.takePositional().value_or(QString());
-    if (operation == QLatin1String("track"))
-        return lfsTrack(context);
-    if (operation == QLatin1String("pull"))
-        return lfsPull(context);
-    if (operation == QLatin1String("status"))
-        return lfsStatus(context);
-    if (operation == QLatin1String("files"))
-        return lfsFiles(context);
-    throw UsageError(usage(lfsUsage));
+    return runSubCommand(context, lfsCommands, lfsUsage);
 }
 
 QCoro::Task<int> formatPatchCommand(CliContext& context)
 {
     const std::optional<QString> output = context.takeOption(QStringLiteral("--output"));
-    QStringList shas;
-    while (const std::optional<QString> sha = context.takePositional())
-        shas.append(*sha);
-    if (shas.isEmpty())
-        throw UsageError(usage("format-patch SHA... [--output FILE]"));
+    const QStringList shas = requireArguments(context, "format-patch SHA... [--output FILE]");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QByteArray patches = co_await repository->formatPatches(shas);
     if (output) {
         const QString file = absoluteFromCurrentFolder(*output);
         co_await CliServices::instance().gitRunner()->write(patches, file, false);
-        confirm(context, QStringLiteral("Wrote %1 patches to %2.").arg(shas.size()).arg(file),
-                {{QStringLiteral("count"), int(shas.size())}, {QStringLiteral("file"), file}});
+        printDone(context, QStringLiteral("Wrote %1 patches to %2.").arg(shas.size()).arg(file),
+                  {{QStringLiteral("count"), int(shas.size())}, {QStringLiteral("file"), file}});
     } else if (context.json()) {
         context.printJson(QJsonObject{{QStringLiteral("count"), int(shas.size())},
                                       {QStringLiteral("patch"), QString::fromUtf8(patches)}});
     } else {
-        std::fwrite(patches.constData(), 1, size_t(patches.size()), stdout);
-        std::fflush(stdout);
+        context.printBytes(patches);
     }
     co_return 0;
 }
@@ -217,8 +210,8 @@ QCoro::Task<int> archiveCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->archive(revision, file);
-    confirm(context, QStringLiteral("Archived ") + revision + QStringLiteral(" to ") + file + QLatin1Char('.'),
-            {{QStringLiteral("revision"), revision}, {QStringLiteral("file"), file}});
+    printDone(context, QStringLiteral("Archived ") + revision + QStringLiteral(" to ") + file + QLatin1Char('.'),
+              {{QStringLiteral("revision"), revision}, {QStringLiteral("file"), file}});
     co_return 0;
 }
 

@@ -12,15 +12,6 @@ namespace {
 
 const char bisectUsage[] = "bisect start | good [REV] | bad [REV] | reset | log";
 
-class NothingInProgress : public Error {
-public:
-    explicit NothingInProgress(QString message) : m_message(std::move(message)) {}
-    QString description() const override { return m_message; }
-
-private:
-    QString m_message;
-};
-
 // The confirmation of an operation that may leave something in progress.
 void printOutcome(CliContext& context, const GitRepository& repository, const QString& text, QJsonObject object)
 {
@@ -34,15 +25,14 @@ void printOutcome(CliContext& context, const GitRepository& repository, const QS
 
 // The whole body of "merge BRANCH", "cherry-pick REV" and the like.
 QCoro::Task<int> runOnRevision(CliContext& context, const char* name, const char* usage,
-                               QCoro::Task<void> (GitRepository::*operation)(QString), const char* done)
+                               QCoro::Task<void> (GitRepository::*change)(QString), const char* done)
 {
     const QString revision = requireArgument(context, usage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await (repository.get()->*operation)(revision);
+    co_await (repository.get()->*change)(revision);
     printOutcome(context, *repository, QString::fromLatin1(done).arg(revision),
-                 QJsonObject{{QStringLiteral("operation"), QString::fromLatin1(name)},
-                             {QStringLiteral("revision"), revision}});
+                 operation(name, {{"revision", revision}}));
     co_return 0;
 }
 
@@ -52,7 +42,7 @@ QCoro::Task<int> bisectStart(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->bisectStart();
     printOutcome(context, *repository, QStringLiteral("Started bisecting."),
-                 QJsonObject{{QStringLiteral("operation"), QStringLiteral("bisect-start")}});
+                 operation("bisect-start"));
     co_return 0;
 }
 
@@ -66,7 +56,7 @@ QCoro::Task<int> bisectMark(CliContext& context, bool good)
     else
         co_await repository->bisectBad(revision);
     const QString mark = good ? QStringLiteral("good") : QStringLiteral("bad");
-    QJsonObject object{{QStringLiteral("operation"), QJsonValue(QStringLiteral("bisect-") + mark)}};
+    QJsonObject object = operation(good ? "bisect-good" : "bisect-bad");
     if (revision)
         object.insert(QStringLiteral("revision"), *revision);
     printOutcome(context, *repository,
@@ -90,7 +80,7 @@ QCoro::Task<int> bisectReset(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->bisectReset();
     printOutcome(context, *repository, QStringLiteral("Ended bisecting."),
-                 QJsonObject{{QStringLiteral("operation"), QStringLiteral("bisect-reset")}});
+                 operation("bisect-reset"));
     co_return 0;
 }
 
@@ -139,12 +129,10 @@ QCoro::Task<int> continueCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const RepositoryState before = repository->repositoryState();
     if (before == RepositoryState::normal || before == RepositoryState::bisect)
-        throw NothingInProgress(
-            QStringLiteral("Nothing to continue: no merge, rebase, cherry-pick or revert is in progress."));
+        throw CliError(QStringLiteral("Nothing to continue: no merge, rebase, cherry-pick or revert is in progress."));
     co_await repository->continueOperation();
     printOutcome(context, *repository, QStringLiteral("Continued the %1.").arg(repositoryStateDisplayName(before)),
-                 QJsonObject{{QStringLiteral("operation"), QStringLiteral("continue")},
-                             {QStringLiteral("continued"), repositoryStateName(before)}});
+                 operation("continue", {{"continued", repositoryStateName(before)}}));
     co_return 0;
 }
 
@@ -154,12 +142,11 @@ QCoro::Task<int> abortCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const RepositoryState before = repository->repositoryState();
     if (before == RepositoryState::normal)
-        throw NothingInProgress(
+        throw CliError(
             QStringLiteral("Nothing to abort: no merge, rebase, cherry-pick, revert or bisect is in progress."));
     co_await repository->abortOperation();
     printOutcome(context, *repository, QStringLiteral("Aborted the %1.").arg(repositoryStateDisplayName(before)),
-                 QJsonObject{{QStringLiteral("operation"), QStringLiteral("abort")},
-                             {QStringLiteral("aborted"), repositoryStateName(before)}});
+                 operation("abort", {{"aborted", repositoryStateName(before)}}));
     co_return 0;
 }
 

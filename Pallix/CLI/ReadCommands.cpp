@@ -1,7 +1,7 @@
 // Commands that read a repository and print what the facade returns.
 #include "Commands.h"
-#include "RecordJson.h"
-#include "RecordTable.h"
+#include "RecordOutput.h"
+#include "WriteCommandSupport.h"
 
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
@@ -12,23 +12,6 @@ namespace pallix::cli {
 
 namespace {
 
-class NoUpstream : public Error {
-public:
-    QString description() const override { return QStringLiteral("The current branch has no upstream."); }
-};
-
-template <typename Value>
-void printValue(CliContext& context, const Value& value)
-{
-    if (context.json()) {
-        context.printJson(toJson(value));
-        return;
-    }
-    const QString table = toTable(value);
-    if (!table.isEmpty())
-        context.print(table);
-}
-
 // The whole body of a command that takes no arguments and prints one read.
 template <typename Value>
 QCoro::Task<int> printRead(CliContext& context, QCoro::Task<Value> (GitRepository::*read)())
@@ -37,14 +20,6 @@ QCoro::Task<int> printRead(CliContext& context, QCoro::Task<Value> (GitRepositor
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     printValue(context, co_await (repository.get()->*read)());
     co_return 0;
-}
-
-QString requirePositional(CliContext& context, const char* usage)
-{
-    const std::optional<QString> value = context.takePositional();
-    if (!value)
-        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(usage));
-    return *value;
 }
 
 }  // namespace
@@ -67,7 +42,7 @@ QCoro::Task<int> logCommand(CliContext& context)
 
 QCoro::Task<int> showCommand(CliContext& context)
 {
-    const QString sha = requirePositional(context, "show SHA");
+    const QString sha = requireArgument(context, "show SHA");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     printValue(context, co_await repository->commitDetail(sha));
@@ -152,11 +127,9 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context)
     if (!base) {
         const std::optional<AheadBehind> counts = co_await repository->aheadBehind();
         if (!counts)
-            throw NoUpstream();
-        if (context.json())
-            context.printJson(toJson(*counts));
-        else
-            context.print(QStringLiteral("ahead %1, behind %2").arg(counts->ahead).arg(counts->behind));
+            throw CliError(QStringLiteral("The current branch has no upstream."));
+        printDone(context, QStringLiteral("ahead %1, behind %2").arg(counts->ahead).arg(counts->behind),
+                  toJson(*counts));
         co_return 0;
     }
 
@@ -181,8 +154,8 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context)
 
 QCoro::Task<int> compareCommand(CliContext& context)
 {
-    const QString base = requirePositional(context, "compare BASE COMPARE");
-    const QString compare = requirePositional(context, "compare BASE COMPARE");
+    const QString base = requireArgument(context, "compare BASE COMPARE");
+    const QString compare = requireArgument(context, "compare BASE COMPARE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     printValue(context, co_await repository->compareBranches(base, compare));

@@ -4,13 +4,8 @@ namespace pallix::cli {
 
 namespace {
 
-void insertOptional(QJsonObject& object, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-void insertOptional(QJsonObject& object, const QString& key, const std::optional<int>& value)
+template <typename Value>
+void insertOptional(QJsonObject& object, const QString& key, const std::optional<Value>& value)
 {
     if (value)
         object.insert(key, *value);

@@ -19,14 +19,6 @@ const char tagUsage[] = "tag create NAME [--at REV] [-m MESSAGE] [--sign] | dele
 const char remoteUsage[] = "remote add NAME URL | set-url NAME URL | remove NAME";
 const char configUsage[] = "config get KEY | set KEY VALUE | unset KEY | branches KEY";
 
-QJsonObject operation(const char* name, std::initializer_list<std::pair<const char*, QJsonValue>> fields)
-{
-    QJsonObject object{{QStringLiteral("operation"), QString::fromLatin1(name)}};
-    for (const auto& [key, value] : fields)
-        object.insert(QString::fromLatin1(key), value);
-    return object;
-}
-
 QCoro::Task<int> branchCreate(CliContext& context)
 {
     const std::optional<QString> from = context.takeOption(QStringLiteral("--from"));

@@ -74,7 +74,7 @@ QCoro::Task<int> fetchCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->fetch(remote, {});
-    QJsonObject object{{QStringLiteral("operation"), QStringLiteral("fetch")}};
+    QJsonObject object = operation("fetch");
     if (remote)
         object.insert(QStringLiteral("remote"), *remote);
     printDone(context, QStringLiteral("Fetched %1.").arg(remote.value_or(QStringLiteral("the default remote"))),
@@ -92,10 +92,7 @@ QCoro::Task<int> fastForwardCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->fastForwardBranch(branch, remote, remoteBranch);
     printDone(context, QStringLiteral("Fast-forwarded %1 to %2/%3.").arg(branch, remote, remoteBranch),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("fast-forward")},
-                          {QStringLiteral("branch"), branch},
-                          {QStringLiteral("remote"), remote},
-                          {QStringLiteral("remoteBranch"), remoteBranch}});
+              operation("fast-forward", {{"branch", branch}, {"remote", remote}, {"remoteBranch", remoteBranch}}));
     co_return 0;
 }
 
@@ -114,8 +111,7 @@ QCoro::Task<int> pullCommand(CliContext& context)
         co_await repository->pull(remote, branch, strategy, options, {});
     else
         co_await repository->pull(remote, strategy, {});
-    QJsonObject object{{QStringLiteral("operation"), QStringLiteral("pull")},
-                       {QStringLiteral("strategy"), pullStrategyName(strategy)}};
+    QJsonObject object = operation("pull", {{"strategy", pullStrategyName(strategy)}});
     if (remote)
         object.insert(QStringLiteral("remote"), *remote);
     if (branch)
@@ -140,10 +136,10 @@ QCoro::Task<int> pushCommand(CliContext& context)
     const bool needsRemote = branch || local || deleted;
     if ((needsRemote && !remote) || (local && deleted) || (branch && deleted)
         || (local && (force || options != PushOptions())) || (!branch && !local && options != PushOptions()))
-        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(pushUsage));
+        throw usageError(pushUsage);
 
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    QJsonObject object{{QStringLiteral("operation"), QStringLiteral("push")}};
+    QJsonObject object = operation("push");
     QString done;
     if (deleted) {
         co_await repository->deleteRemoteBranch(*deleted, *remote);
@@ -176,7 +172,7 @@ QCoro::Task<int> publishCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->publishCurrentBranch(remote);
     printDone(context, QStringLiteral("Published to %1.").arg(remote),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("publish")}, {QStringLiteral("remote"), remote}});
+              operation("publish", {{"remote", remote}}));
     co_return 0;
 }
 
@@ -189,9 +185,8 @@ QCoro::Task<int> syncCommand(CliContext& context)
     const PullStrategy strategy = co_await chosenStrategy(asked, *repository);
     co_await repository->sync(remote, strategy, {});
     printDone(context, QStringLiteral("Synced with %1.").arg(remote),
-              stateFields(*repository, QJsonObject{{QStringLiteral("operation"), QStringLiteral("sync")},
-                                                   {QStringLiteral("remote"), remote},
-                                                   {QStringLiteral("strategy"), pullStrategyName(strategy)}}));
+              stateFields(*repository,
+                          operation("sync", {{"remote", remote}, {"strategy", pullStrategyName(strategy)}})));
     co_return 0;
 }
 
@@ -203,9 +198,7 @@ QCoro::Task<int> pushTagCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->pushTag(name, remote);
     printDone(context, QStringLiteral("Pushed tag %1 to %2.").arg(name, remote),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("push-tag")},
-                          {QStringLiteral("name"), name},
-                          {QStringLiteral("remote"), remote}});
+              operation("push-tag", {{"name", name}, {"remote", remote}}));
     co_return 0;
 }
 
@@ -216,7 +209,7 @@ QCoro::Task<int> pushTagsCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->pushAllTags(remote);
     printDone(context, QStringLiteral("Pushed all tags to %1.").arg(remote),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("push-tags")}, {QStringLiteral("remote"), remote}});
+              operation("push-tags", {{"remote", remote}}));
     co_return 0;
 }
 

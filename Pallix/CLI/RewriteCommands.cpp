@@ -19,15 +19,6 @@ const char rewordUsage[] = "reword REV -m MESSAGE";
 const char squashUsage[] = "squash REV... [-m MESSAGE]";
 const char rebaseInteractiveUsage[] = "rebase-interactive (BASE | --root) --todo FILE";
 
-class TodoFileError : public Error {
-public:
-    explicit TodoFileError(QString message) : m_message(std::move(message)) {}
-    QString description() const override { return m_message; }
-
-private:
-    QString m_message;
-};
-
 // The rewrites take full hashes: whatever the user typed ("HEAD~2", a short
 // hash) is resolved first.
 QCoro::Task<QString> fullHash(GitRepository& repository, QString revision)
@@ -65,9 +56,9 @@ QList<RebaseStep> parseTodo(const QString& text)
         const QString where = QStringLiteral("Line %1 of the todo file").arg(number);
         const std::optional<RebaseAction> action = rebaseActionFromName(words.first());
         if (!action)
-            throw TodoFileError(where + QStringLiteral(": unknown step '") + words.first() + QStringLiteral("'."));
+            throw CliError(where + QStringLiteral(": unknown step '") + words.first() + QStringLiteral("'."));
         if (words.size() < 2)
-            throw TodoFileError(where + QStringLiteral(" names no commit."));
+            throw CliError(where + QStringLiteral(" names no commit."));
         RebaseStep step{words[1], *action, std::nullopt};
         if (*action == RebaseAction::reword) {
             // The message starts after the verb, the hash and the space behind it.
@@ -75,7 +66,7 @@ QList<RebaseStep> parseTodo(const QString& text)
             QString message = line.mid(start).trimmed();
             message.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
             if (message.isEmpty())
-                throw TodoFileError(where + QStringLiteral(": Reworded commits need a message."));
+                throw CliError(where + QStringLiteral(": Reworded commits need a message."));
             step.message = message;
         }
         steps.append(step);
@@ -87,7 +78,7 @@ QString readTodoFile(const CliContext& context, const QString& file)
 {
     QFile todo(QDir(context.directory()).absoluteFilePath(file));
     if (!todo.open(QIODevice::ReadOnly))
-        throw TodoFileError(QStringLiteral("Can't read the todo file ") + file + QStringLiteral(": ")
+        throw CliError(QStringLiteral("Can't read the todo file ") + file + QStringLiteral(": ")
                             + todo.errorString());
     return QString::fromUtf8(todo.readAll());
 }
@@ -100,14 +91,12 @@ QCoro::Task<int> rewordCommand(CliContext& context)
     const QString revision = requireArgument(context, rewordUsage);
     context.expectNoMoreArguments();
     if (!message)
-        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(rewordUsage));
+        throw usageError(rewordUsage);
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QString sha = co_await fullHash(*repository, revision);
     co_await repository->rewordCommit(sha, *message);
     printDone(context, QStringLiteral("Reworded %1.").arg(sha.left(7)),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("reword")},
-                          {QStringLiteral("sha"), sha},
-                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+              operation("reword", {{"sha", sha}, {"head", repository->currentBranch()->targetSHA}}));
     co_return 0;
 }
 
@@ -122,9 +111,8 @@ QCoro::Task<int> squashCommand(CliContext& context)
     printDone(context,
               shas.size() == 1 ? QStringLiteral("Squashed %1 into its parent.").arg(shas.first().left(7))
                                : QStringLiteral("Squashed %1 commits.").arg(shas.size()),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("squash")},
-                          {QStringLiteral("shas"), QJsonArray::fromStringList(shas)},
-                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+              operation("squash", {{"shas", QJsonArray::fromStringList(shas)},
+                                   {"head", repository->currentBranch()->targetSHA}}));
     co_return 0;
 }
 
@@ -136,9 +124,7 @@ QCoro::Task<int> dropCommand(CliContext& context)
     const QString sha = co_await fullHash(*repository, revision);
     co_await repository->dropCommit(sha);
     printDone(context, QStringLiteral("Dropped %1.").arg(sha.left(7)),
-              QJsonObject{{QStringLiteral("operation"), QStringLiteral("drop")},
-                          {QStringLiteral("sha"), sha},
-                          {QStringLiteral("head"), repository->currentBranch()->targetSHA}});
+              operation("drop", {{"sha", sha}, {"head", repository->currentBranch()->targetSHA}}));
     co_return 0;
 }
 
@@ -149,20 +135,20 @@ QCoro::Task<int> rebaseInteractiveCommand(CliContext& context)
     const std::optional<QString> base = context.takePositional();
     context.expectNoMoreArguments();
     if (!todoFile || root == bool(base))
-        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(rebaseInteractiveUsage));
+        throw usageError(rebaseInteractiveUsage);
     QList<RebaseStep> steps = parseTodo(readTodoFile(context, *todoFile));
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     for (RebaseStep& step : steps)
         step.sha = co_await fullHash(*repository, step.sha);
     co_await repository->rebaseInteractive(base, steps);
-    QJsonObject object{{QStringLiteral("operation"), QStringLiteral("rebase-interactive")},
-                       {QStringLiteral("steps"), int(steps.size())},
-                       {QStringLiteral("repositoryState"), repositoryStateName(repository->repositoryState())}};
+    const RepositoryState state = repository->repositoryState();
+    QJsonObject object = operation("rebase-interactive", {{"steps", int(steps.size())},
+                                                          {"repositoryState", repositoryStateName(state)}});
     if (base)
         object.insert(QStringLiteral("onto"), *base);
-    QString done = QStringLiteral("Rebased %1 commits.").arg(steps.size());
-    if (repository->repositoryState() != RepositoryState::normal)
-        done = QStringLiteral("The rebase stopped; continue it with \"continue\" or give up with \"abort\".");
+    const QString done = state == RepositoryState::normal
+        ? QStringLiteral("Rebased %1 commits.").arg(steps.size())
+        : QStringLiteral("The rebase stopped; continue it with \"continue\" or give up with \"abort\".");
     printDone(context, done, object);
     co_return 0;
 }

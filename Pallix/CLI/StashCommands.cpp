@@ -1,5 +1,6 @@
 // Stashing and snapshots: stash push|apply|pop|drop, snapshot.
 #include "Commands.h"
+#include "WriteCommandSupport.h"
 
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
@@ -28,50 +29,57 @@ QCoro::Task<int> stashPush(CliContext& context)
     const QString message = context.takeOption(QStringLiteral("-m")).value_or(QString());
     const bool includeUntracked =
         context.takeFlag(QStringLiteral("--include-untracked")) | context.takeFlag(QStringLiteral("-u"));
-    QStringList paths;
-    while (const std::optional<QString> path = context.takePositional())
-        paths.append(*path);
+    const QStringList paths = context.takePositionals();
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->stashCreate(message, includeUntracked, paths);
-    if (context.json())
-        context.printJson(QJsonObject{{QStringLiteral("operation"), QStringLiteral("push")}});
-    else
-        context.print(QStringLiteral("Stashed."));
+    printDone(context, QStringLiteral("Stashed."), operation("push"));
     co_return 0;
 }
 
-QCoro::Task<int> stashOnEntry(CliContext& context, QString operation)
+// "stash apply|pop|drop [N]": `name` is the sub-command, `done` the verb that reports it.
+QCoro::Task<int> stashOnEntry(CliContext& context, const char* name, const char* done)
 {
     const int index = stashIndexArgument(context);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    if (operation == QLatin1String("drop"))
+    if (qstrcmp(name, "drop") == 0)
         co_await repository->stashDrop(index);
     else
-        co_await repository->stashApply(index, operation == QLatin1String("pop"));
+        co_await repository->stashApply(index, qstrcmp(name, "pop") == 0);
     const QString stash = QStringLiteral("stash@{%1}").arg(index);
-    if (context.json()) {
-        context.printJson(QJsonObject{{QStringLiteral("operation"), operation}, {QStringLiteral("stash"), stash}});
-    } else {
-        const QString done = operation == QLatin1String("apply") ? QStringLiteral("Applied")
-                             : operation == QLatin1String("pop") ? QStringLiteral("Popped")
-                                                                  : QStringLiteral("Dropped");
-        context.print(done + QLatin1Char(' ') + stash + QLatin1Char('.'));
-    }
+    printDone(context, QString::fromLatin1(done) + QLatin1Char(' ') + stash + QLatin1Char('.'),
+              operation(name, {{"stash", stash}}));
     co_return 0;
 }
+
+QCoro::Task<int> stashApply(CliContext& context)
+{
+    return stashOnEntry(context, "apply", "Applied");
+}
+
+QCoro::Task<int> stashPop(CliContext& context)
+{
+    return stashOnEntry(context, "pop", "Popped");
+}
+
+QCoro::Task<int> stashDrop(CliContext& context)
+{
+    return stashOnEntry(context, "drop", "Dropped");
+}
+
+constexpr SubCommand stashCommands[] = {
+    {"push", &stashPush},
+    {"apply", &stashApply},
+    {"pop", &stashPop},
+    {"drop", &stashDrop},
+};
 
 }  // namespace
 
 QCoro::Task<int> stashCommand(CliContext& context)
 {
-    const QString operation = context.takePositional().value_or(QString());
-    if (operation == QLatin1String("push"))
-        return stashPush(context);
-    if (operation == QLatin1String("apply") || operation == QLatin1String("pop") || operation == QLatin1String("drop"))
-        return stashOnEntry(context, operation);
-    throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(stashUsage));
+    return runSubCommand(context, stashCommands, stashUsage);
 }
 
 QCoro::Task<int> snapshotCommand(CliContext& context)
@@ -82,15 +90,13 @@ QCoro::Task<int> snapshotCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const std::optional<QString> sha = co_await repository->saveSnapshot(message, includeUntracked);
-    if (context.json()) {
-        QJsonObject object;
-        if (sha)
-            object.insert(QStringLiteral("sha"), *sha);
-        context.printJson(object);
-    } else {
-        context.print(sha ? QStringLiteral("Snapshot saved as stash@{0} (") + *sha + QStringLiteral(").")
-                          : QStringLiteral("Nothing to save."));
-    }
+    QJsonObject object;
+    if (sha)
+        object.insert(QStringLiteral("sha"), *sha);
+    printDone(context,
+              sha ? QStringLiteral("Snapshot saved as stash@{0} (") + *sha + QStringLiteral(").")
+                  : QStringLiteral("Nothing to save."),
+              object);
     co_return 0;
 }
 

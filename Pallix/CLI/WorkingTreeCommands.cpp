@@ -6,7 +6,7 @@
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
 
-#include <QFile>
+#include <QJsonArray>
 
 namespace pallix::cli {
 
@@ -24,15 +24,16 @@ std::optional<ResetMode> takeResetMode(CliContext& context)
         if (!context.takeFlag(QStringLiteral("--") + resetModeName(candidate)))
             continue;
         if (mode)
-            throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(resetUsage));
+            throw usageError(resetUsage);
         mode = candidate;
     }
     return mode;
 }
 
-QJsonObject operation(const char* name, const QStringList& paths = {})
+// {"operation": name, "paths": [...]}, without "paths" when there are none.
+QJsonObject pathsOperation(const char* name, const QStringList& paths)
 {
-    QJsonObject object{{QStringLiteral("operation"), QString::fromLatin1(name)}};
+    QJsonObject object = operation(name);
     if (!paths.isEmpty())
         object.insert(QStringLiteral("paths"), QJsonArray::fromStringList(paths));
     return object;
@@ -61,16 +62,20 @@ QCoro::Task<int> changeIndex(CliContext& context, bool staging)
         co_await repository->unstage(paths);
     const QString what = all ? QStringLiteral("everything") : countOf(paths);
     printDone(context, (staging ? QStringLiteral("Staged ") : QStringLiteral("Unstaged ")) + what + QLatin1Char('.'),
-              operation(staging ? "stage" : "unstage", paths));
+              pathsOperation(staging ? "stage" : "unstage", paths));
     co_return 0;
 }
 
-QByteArray readStandardInput()
+// The whole body of "discard PATH..." and "stop-tracking PATH...".
+QCoro::Task<int> runOnPaths(CliContext& context, const char* name, const char* usage,
+                            QCoro::Task<void> (GitRepository::*change)(QStringList), const char* done)
 {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        throw UsageError(QStringLiteral("Standard input cannot be read."));
-    return input.readAll();
+    const QStringList paths = requireArguments(context, usage);
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    co_await (repository.get()->*change)(paths);
+    printDone(context, QString::fromLatin1(done).arg(countOf(paths)), pathsOperation(name, paths));
+    co_return 0;
 }
 
 QCoro::Task<int> conflictShow(CliContext& context)
@@ -100,7 +105,7 @@ QCoro::Task<int> conflictTake(CliContext& context, ConflictSide side)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->resolveConflict(path, side);
-    QJsonObject object = operation("conflict-resolve", {path});
+    QJsonObject object = pathsOperation("conflict-resolve", {path});
     object.insert(QStringLiteral("side"), conflictSideName(side));
     printDone(context, QStringLiteral("Resolved %1 with %2.").arg(path, conflictSideName(side)), object);
     co_return 0;
@@ -122,7 +127,7 @@ QCoro::Task<int> conflictResolve(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->markResolved(path);
-    printDone(context, QStringLiteral("Marked %1 resolved.").arg(path), operation("conflict-resolve", {path}));
+    printDone(context, QStringLiteral("Marked %1 resolved.").arg(path), pathsOperation("conflict-resolve", {path}));
     co_return 0;
 }
 
@@ -147,12 +152,8 @@ QCoro::Task<int> unstageCommand(CliContext& context)
 
 QCoro::Task<int> discardCommand(CliContext& context)
 {
-    const QStringList paths = requireArguments(context, "discard PATH...");
-    context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->discardChanges(paths);
-    printDone(context, QStringLiteral("Discarded changes to %1.").arg(countOf(paths)), operation("discard", paths));
-    co_return 0;
+    return runOnPaths(context, "discard", "discard PATH...", &GitRepository::discardChanges,
+                      "Discarded changes to %1.");
 }
 
 // A patch file (FILE, relative to -C DIR), or with --stdin a patch text
@@ -176,22 +177,15 @@ QCoro::Task<int> applyPatchCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->applyPatch(file, toIndex, checkOnly);
-    QJsonObject object = operation("apply-patch");
-    object.insert(QStringLiteral("file"), file);
-    object.insert(QStringLiteral("checkOnly"), checkOnly);
     printDone(context, checkOnly ? QStringLiteral("The patch applies.") : QStringLiteral("Applied %1.").arg(file),
-              object);
+              operation("apply-patch", {{"file", file}, {"checkOnly", checkOnly}}));
     co_return 0;
 }
 
 QCoro::Task<int> stopTrackingCommand(CliContext& context)
 {
-    const QStringList paths = requireArguments(context, "stop-tracking PATH...");
-    context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->stopTracking(paths);
-    printDone(context, QStringLiteral("Stopped tracking %1.").arg(countOf(paths)), operation("stop-tracking", paths));
-    co_return 0;
+    return runOnPaths(context, "stop-tracking", "stop-tracking PATH...", &GitRepository::stopTracking,
+                      "Stopped tracking %1.");
 }
 
 QCoro::Task<int> moveCommand(CliContext& context)
@@ -201,10 +195,8 @@ QCoro::Task<int> moveCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->moveFile(from, to);
-    QJsonObject object = operation("move");
-    object.insert(QStringLiteral("from"), from);
-    object.insert(QStringLiteral("to"), to);
-    printDone(context, QStringLiteral("Moved %1 to %2.").arg(from, to), object);
+    printDone(context, QStringLiteral("Moved %1 to %2.").arg(from, to),
+              operation("move", {{"from", from}, {"to", to}}));
     co_return 0;
 }
 
@@ -216,10 +208,10 @@ QCoro::Task<int> restoreCommand(CliContext& context)
     const QString path = requireArgument(context, usage);
     context.expectNoMoreArguments();
     if (!revision)
-        throw UsageError(QStringLiteral("usage: pallix-cli ") + QString::fromLatin1(usage));
+        throw usageError(usage);
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->restoreFile(path, *revision, oldPath);
-    QJsonObject object = operation("restore", {path});
+    QJsonObject object = pathsOperation("restore", {path});
     object.insert(QStringLiteral("revision"), *revision);
     printDone(context, QStringLiteral("Restored %1 from %2.").arg(path, *revision), object);
     co_return 0;
@@ -239,10 +231,8 @@ QCoro::Task<int> ignoreCommand(CliContext& context)
     }
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->ignore(patterns, localOnly);
-    QJsonObject object = operation("ignore");
-    object.insert(QStringLiteral("patterns"), QJsonArray::fromStringList(patterns));
-    object.insert(QStringLiteral("localOnly"), localOnly);
-    printDone(context, QStringLiteral("Ignored %1.").arg(patterns.join(QStringLiteral(", "))), object);
+    printDone(context, QStringLiteral("Ignored %1.").arg(patterns.join(QStringLiteral(", "))),
+              operation("ignore", {{"patterns", QJsonArray::fromStringList(patterns)}, {"localOnly", localOnly}}));
     co_return 0;
 }
 
@@ -264,10 +254,8 @@ QCoro::Task<int> resetCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     co_await repository->resetToCommit(sha, mode.value_or(ResetMode::mixed));
     const QString head = repository->currentBranch() ? repository->currentBranch()->targetSHA : QString();
-    QJsonObject object = operation("reset");
-    object.insert(QStringLiteral("mode"), resetModeName(mode.value_or(ResetMode::mixed)));
-    object.insert(QStringLiteral("head"), head);
-    printDone(context, QStringLiteral("HEAD is now at %1.").arg(head.left(7)), object);
+    printDone(context, QStringLiteral("HEAD is now at %1.").arg(head.left(7)),
+              operation("reset", {{"mode", resetModeName(mode.value_or(ResetMode::mixed))}, {"head", head}}));
     co_return 0;
 }
 

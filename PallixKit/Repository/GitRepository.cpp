@@ -164,25 +164,27 @@ QCoro::Task<void> GitRepository::refreshState()
                printable(repositoryStateDisplayName(state)).constData());
 }
 
-QCoro::Task<void> GitRepository::redetectStateAfter(QString operation)
+QCoro::Task<RepositoryState> GitRepository::republishState()
 {
     const RepositoryState previous = m_repositoryState;
     std::optional<BranchInfo> branch = co_await readCurrentBranch();
     const RepositoryState state = co_await readRepositoryState();
     publishCurrentBranch(std::move(branch));
     publishRepositoryState(state);
+    co_return previous;
+}
+
+QCoro::Task<void> GitRepository::redetectStateAfter(QString operation)
+{
+    const RepositoryState previous = co_await republishState();
     qCInfo(lcGitRepository, "%s state after %s: %s → %s", logName().constData(), printable(operation).constData(),
            printable(repositoryStateDisplayName(previous)).constData(),
-           printable(repositoryStateDisplayName(state)).constData());
+           printable(repositoryStateDisplayName(m_repositoryState)).constData());
 }
 
 QCoro::Task<void> GitRepository::redetectStateAfterAbort()
 {
-    const RepositoryState previous = m_repositoryState;
-    std::optional<BranchInfo> branch = co_await readCurrentBranch();
-    const RepositoryState state = co_await readRepositoryState();
-    publishCurrentBranch(std::move(branch));
-    publishRepositoryState(state);
+    const RepositoryState previous = co_await republishState();
     qCInfo(lcGitRepository, "%s state: %s → normal", logName().constData(),
            printable(repositoryStateDisplayName(previous)).constData());
 }

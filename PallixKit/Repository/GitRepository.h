@@ -202,6 +202,17 @@ private:
     QCoro::Task<void> redetectStateAfter(QString operation);
     // After an abort: as above, logging "<name> state: <old> → normal".
     QCoro::Task<void> redetectStateAfterAbort();
+    // Re-reads and publishes the current branch and the state; returns the state published before.
+    QCoro::Task<RepositoryState> republishState();
+    // Runs git for an operation that can stop half-way (on a conflict), then
+    // redetectStateAfter(operation), and only then passes on git's failure.
+    QCoro::Task<void> runThenRedetect(QStringList arguments, QString operation, Environment environment = {});
+    // "<verb> --continue" and "<verb> --abort" of the merge, rebase,
+    // cherry-pick or revert in progress.
+    QCoro::Task<void> continueInProgress(QString verb);
+    QCoro::Task<void> abortInProgress(QString verb);
+    // "bisect good|bad [commit]".
+    QCoro::Task<void> markBisect(QString mark, std::optional<QString> commit);
     // After checkout, commit and reset.
     QCoro::Task<void> refreshCurrentBranch();
     // The display name as the last argument of every operation's log line.

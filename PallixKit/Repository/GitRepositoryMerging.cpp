@@ -38,12 +38,29 @@ std::optional<QString> verbFor(RepositoryState state)
     return std::nullopt;
 }
 
-QString bisectMark(const std::optional<QString>& commit)
+}  // namespace
+
+QCoro::Task<void> GitRepository::runThenRedetect(QStringList arguments, QString operation, Environment environment)
 {
-    return commit ? QLatin1Char(' ') + *commit : QString();
+    const KeptFailure failure = co_await runKeepingFailure(m_shell, std::move(arguments), std::move(environment));
+    co_await redetectStateAfter(operation);
+    failure.rethrowIfAny();
 }
 
-}  // namespace
+QCoro::Task<void> GitRepository::continueInProgress(QString verb)
+{
+    qCInfo(lcGitRepository, "Continuing %s in %s", qUtf8Printable(verb), logName().constData());
+    const QStringList arguments{verb, QStringLiteral("--continue")};
+    co_await runThenRedetect(arguments, QStringLiteral("continue-") + verb, noEditor());
+}
+
+QCoro::Task<void> GitRepository::abortInProgress(QString verb)
+{
+    qCInfo(lcGitRepository, "Aborting %s in %s", qUtf8Printable(verb), logName().constData());
+    const QStringList arguments{verb, QStringLiteral("--abort")};
+    co_await m_shell.runChecked(arguments);
+    co_await redetectStateAfterAbort();
+}
 
 QCoro::Task<void> GitRepository::merge(QString branch)
 {
@@ -52,17 +69,12 @@ QCoro::Task<void> GitRepository::merge(QString branch)
     qCInfo(lcGitRepository, "Merging %s into %s in %s", qUtf8Printable(branch), qUtf8Printable(into),
            logName().constData());
     const QStringList arguments{QStringLiteral("merge"), branch};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
-    co_await redetectStateAfter(QStringLiteral("merge"));
-    failure.rethrowIfAny();
+    co_await runThenRedetect(arguments, QStringLiteral("merge"));
 }
 
 QCoro::Task<void> GitRepository::abortMerge()
 {
-    qCInfo(lcGitRepository, "Aborting merge in %s", logName().constData());
-    const QStringList arguments{QStringLiteral("merge"), QStringLiteral("--abort")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await abortInProgress(QStringLiteral("merge"));
 }
 
 QCoro::Task<void> GitRepository::rebase(QString onto)
@@ -70,26 +82,17 @@ QCoro::Task<void> GitRepository::rebase(QString onto)
     requireRevision(onto, &GitRepositoryError::branchNotFound);
     qCInfo(lcGitRepository, "Rebasing onto %s in %s", qUtf8Printable(onto), logName().constData());
     const QStringList arguments{QStringLiteral("rebase"), onto};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
-    co_await redetectStateAfter(QStringLiteral("rebase"));
-    failure.rethrowIfAny();
+    co_await runThenRedetect(arguments, QStringLiteral("rebase"));
 }
 
 QCoro::Task<void> GitRepository::abortRebase()
 {
-    qCInfo(lcGitRepository, "Aborting rebase in %s", logName().constData());
-    const QStringList arguments{QStringLiteral("rebase"), QStringLiteral("--abort")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await abortInProgress(QStringLiteral("rebase"));
 }
 
 QCoro::Task<void> GitRepository::continueRebase()
 {
-    qCInfo(lcGitRepository, "Continuing rebase in %s", logName().constData());
-    const QStringList arguments{QStringLiteral("rebase"), QStringLiteral("--continue")};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments, noEditor());
-    co_await redetectStateAfter(QStringLiteral("continue-rebase"));
-    failure.rethrowIfAny();
+    co_await continueInProgress(QStringLiteral("rebase"));
 }
 
 QCoro::Task<void> GitRepository::cherryPick(QString commit)
@@ -97,17 +100,12 @@ QCoro::Task<void> GitRepository::cherryPick(QString commit)
     requireRevision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Cherry-picking %s in %s", qUtf8Printable(commit), logName().constData());
     const QStringList arguments{QStringLiteral("cherry-pick"), commit};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
-    co_await redetectStateAfter(QStringLiteral("cherry-pick"));
-    failure.rethrowIfAny();
+    co_await runThenRedetect(arguments, QStringLiteral("cherry-pick"));
 }
 
 QCoro::Task<void> GitRepository::abortCherryPick()
 {
-    qCInfo(lcGitRepository, "Aborting cherry-pick in %s", logName().constData());
-    const QStringList arguments{QStringLiteral("cherry-pick"), QStringLiteral("--abort")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await abortInProgress(QStringLiteral("cherry-pick"));
 }
 
 QCoro::Task<void> GitRepository::revert(QString commit)
@@ -115,56 +113,29 @@ QCoro::Task<void> GitRepository::revert(QString commit)
     requireRevision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Reverting %s in %s", qUtf8Printable(commit), logName().constData());
     const QStringList arguments{QStringLiteral("revert"), QStringLiteral("--no-edit"), commit};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
-    co_await redetectStateAfter(QStringLiteral("revert"));
-    failure.rethrowIfAny();
+    co_await runThenRedetect(arguments, QStringLiteral("revert"));
 }
 
 QCoro::Task<void> GitRepository::abortRevert()
 {
-    qCInfo(lcGitRepository, "Aborting revert in %s", logName().constData());
-    const QStringList arguments{QStringLiteral("revert"), QStringLiteral("--abort")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await abortInProgress(QStringLiteral("revert"));
 }
 
 QCoro::Task<void> GitRepository::continueOperation()
 {
     // Read afresh: the published state may be older than what is on disk.
     const RepositoryState state = co_await readRepositoryState();
-    const std::optional<QString> verb = verbFor(state);
-    if (!verb)
-        co_return;
-    qCInfo(lcGitRepository, "Continuing %s in %s", qUtf8Printable(*verb), logName().constData());
-    const QStringList arguments{*verb, QStringLiteral("--continue")};
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments, noEditor());
-    co_await redetectStateAfter(QStringLiteral("continue-") + *verb);
-    failure.rethrowIfAny();
+    if (const std::optional<QString> verb = verbFor(state))
+        co_await continueInProgress(*verb);
 }
 
 QCoro::Task<void> GitRepository::abortOperation()
 {
     const RepositoryState state = co_await readRepositoryState();
-    switch (state) {
-    case RepositoryState::merge:
-        co_await abortMerge();
-        break;
-    case RepositoryState::rebase:
-    case RepositoryState::rebaseInteractive:
-        co_await abortRebase();
-        break;
-    case RepositoryState::cherrypick:
-        co_await abortCherryPick();
-        break;
-    case RepositoryState::revert:
-        co_await abortRevert();
-        break;
-    case RepositoryState::bisect:
+    if (state == RepositoryState::bisect)
         co_await bisectReset();
-        break;
-    case RepositoryState::normal:
-        break;
-    }
+    else if (const std::optional<QString> verb = verbFor(state))
+        co_await abortInProgress(*verb);
 }
 
 QCoro::Task<void> GitRepository::bisectStart()
@@ -175,28 +146,27 @@ QCoro::Task<void> GitRepository::bisectStart()
     co_await redetectStateAfter(QStringLiteral("bisect"));
 }
 
-QCoro::Task<void> GitRepository::bisectBad(std::optional<QString> commit)
+QCoro::Task<void> GitRepository::markBisect(QString mark, std::optional<QString> commit)
 {
     if (commit)
         requireRevision(*commit, &GitRepositoryError::commitNotFound);
-    qCInfo(lcGitRepository, "Bisect bad%s in %s", qUtf8Printable(bisectMark(commit)), logName().constData());
-    QStringList arguments{QStringLiteral("bisect"), QStringLiteral("bad")};
+    const QString suffix = commit ? QLatin1Char(' ') + *commit : QString();
+    qCInfo(lcGitRepository, "Bisect %s%s in %s", qUtf8Printable(mark), qUtf8Printable(suffix), logName().constData());
+    QStringList arguments{QStringLiteral("bisect"), mark};
     if (commit)
         arguments << *commit;
     co_await m_shell.runChecked(arguments);
     co_await redetectStateAfter(QStringLiteral("bisect"));
 }
 
+QCoro::Task<void> GitRepository::bisectBad(std::optional<QString> commit)
+{
+    co_await markBisect(QStringLiteral("bad"), std::move(commit));
+}
+
 QCoro::Task<void> GitRepository::bisectGood(std::optional<QString> commit)
 {
-    if (commit)
-        requireRevision(*commit, &GitRepositoryError::commitNotFound);
-    qCInfo(lcGitRepository, "Bisect good%s in %s", qUtf8Printable(bisectMark(commit)), logName().constData());
-    QStringList arguments{QStringLiteral("bisect"), QStringLiteral("good")};
-    if (commit)
-        arguments << *commit;
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfter(QStringLiteral("bisect"));
+    co_await markBisect(QStringLiteral("good"), std::move(commit));
 }
 
 QCoro::Task<void> GitRepository::bisectReset()

@@ -3,7 +3,6 @@
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
-#include "Repository/FailureKeeping.h"
 #include "Repository/RevisionArgument.h"
 
 #include <algorithm>
@@ -106,11 +105,8 @@ QCoro::Task<void> GitRepository::pull(std::optional<QString> remote, std::option
     qCInfo(lcGitRepository, "Pulling (%s) from %s in %s", qUtf8Printable(pullStrategyName(strategy)),
            qUtf8Printable(source), logName().constData());
     report(progress, QStringLiteral("Pulling from ") + source);
-    const KeptFailure failure =
-        co_await runKeepingFailure(m_shell, pullArguments(remote, branch, strategy, options));
     // A pull that stopped on a conflict leaves a merge or rebase in progress.
-    co_await redetectStateAfter(QStringLiteral("pull"));
-    failure.rethrowIfAny();
+    co_await runThenRedetect(pullArguments(remote, branch, strategy, options), QStringLiteral("pull"));
     qCInfo(lcGitRepository, "Pull complete in %s", logName().constData());
 }
 

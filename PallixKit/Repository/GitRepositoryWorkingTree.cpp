@@ -24,9 +24,13 @@ QStringList withPaths(QStringList arguments, const QStringList& paths)
     return arguments;
 }
 
-QStringList headProbeArguments()
+// False before the first commit.
+QCoro::Task<bool> hasHead(GitShell shell)
 {
-    return {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("HEAD")};
+    const ShellResult head = co_await shell.run(arguments);
+    co_return head.succeeded();
 }
 
 // The conflict stage that holds one side: 2 ours, 3 theirs.
@@ -90,11 +94,11 @@ QCoro::Task<void> GitRepository::unstage(QStringList paths)
         co_return;
     qCInfo(lcGitRepository, "Unstaging %ld paths in %s", long(paths.size()), logName().constData());
     const GitShell shell = m_shell;
-    const ShellResult head = co_await shell.run(headProbeArguments());
+    const bool headExists = co_await hasHead(shell);
     // restore needs a HEAD to restore from; before the first commit reset
     // takes "HEAD" as the empty tree, so the paths simply leave the index.
     QStringList arguments;
-    if (head.succeeded())
+    if (headExists)
         arguments = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--staged")}, paths);
     else
         arguments = withPaths(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD")}, paths);
@@ -105,11 +109,11 @@ QCoro::Task<void> GitRepository::unstageAll()
 {
     qCInfo(lcGitRepository, "Unstaging everything in %s", logName().constData());
     const GitShell shell = m_shell;
-    const ShellResult head = co_await shell.run(headProbeArguments());
+    const bool headExists = co_await hasHead(shell);
     // Before the first commit git would read "HEAD" as a path; a bare reset
     // empties the index there.
     QStringList arguments{QStringLiteral("reset")};
-    if (head.succeeded())
+    if (headExists)
         arguments.append(QStringLiteral("HEAD"));
     co_await shell.runChecked(arguments);
 }

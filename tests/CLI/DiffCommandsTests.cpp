@@ -1,6 +1,7 @@
 // The diff commands of pallix-cli against real repositories: the --json
 // records, patch bytes as git writes them, statistics, and misuse.
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
 #include <QJsonArray>
@@ -10,19 +11,13 @@
 #include <gtest/gtest.h>
 
 using namespace pallix;
-using pallix::test::CliRun;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
 
-CliRun cli(const TempRepo& repo, const QStringList& arguments)
-{
-    return test::runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment());
-}
-
 QByteArray cliJson(const TempRepo& repo, const QStringList& arguments)
 {
-    const CliRun run = cli(repo, QStringList{QStringLiteral("--json")} + arguments);
+    const CliRun run = cliIn(repo, QStringList{QStringLiteral("--json")} + arguments);
     EXPECT_EQ(run.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": " << run.err.toStdString();
     return run.out.trimmed();
 }
@@ -113,12 +108,11 @@ TEST(DiffCommands, PatchPrintsGitsBytes)
     repo.writeFile(QStringLiteral("data.bin"), QByteArray("\0\2", 2));
     repo.writeFile(QStringLiteral("new.txt"), "new\n");
 
-    const auto words = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const QByteArray expected =
         repo.git(words("diff --binary --no-color --no-ext-diff -- latin1.txt data.bin new.txt"))
         + repo.gitUnchecked(words("diff --binary --no-color --no-ext-diff --no-index -- /dev/null new.txt")).stdoutData;
     ASSERT_TRUE(expected.contains("GIT binary patch") && expected.contains("+++ b/new.txt"));
-    const CliRun run = cli(repo, words("patch latin1.txt data.bin new.txt"));
+    const CliRun run = cliIn(repo, words("patch latin1.txt data.bin new.txt"));
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, expected);
 }
@@ -137,15 +131,15 @@ TEST(DiffCommands, MisuseExitsTwoAndFailuresOne)
         {QStringLiteral("shortstat"), QStringLiteral("a..b"), QStringLiteral("extra")},
     };
     for (const QStringList& command : misuses) {
-        const CliRun run = cli(repo, command);
+        const CliRun run = cliIn(repo, command);
         EXPECT_EQ(run.status, 2) << command.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(run.err.isEmpty());
     }
-    const CliRun unknown = cli(repo, {QStringLiteral("diff-commit"), QStringLiteral("no-such-commit")});
+    const CliRun unknown = cliIn(repo, {QStringLiteral("diff-commit"), QStringLiteral("no-such-commit")});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_FALSE(unknown.err.isEmpty());
-    const CliRun hostile = cli(repo, {QStringLiteral("files-in-commit"), QStringLiteral("--"),
-                                      QStringLiteral("--output=x")});
+    const CliRun hostile = cliIn(repo, {QStringLiteral("files-in-commit"), QStringLiteral("--"),
+                                        QStringLiteral("--output=x")});
     EXPECT_EQ(hostile.status, 1);
     EXPECT_EQ(hostile.err, QStringLiteral("Commit '--output=x' not found.\n"));
 }

@@ -1,5 +1,6 @@
 // pallix-cli's settings commands, and that what they store reaches git.
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
 #include <QJsonArray>
@@ -10,22 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace pallix;
-using pallix::test::CliRun;
-using pallix::test::TempRepo;
-
-namespace {
-
-CliRun cliIn(const TempRepo& repo, const QStringList& arguments)
-{
-    return test::runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment());
-}
-
-QStringList words(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-}  // namespace
+using namespace pallix::test;
 
 TEST(EnvironmentCommands, StoredVariablesReachGit)
 {
@@ -50,6 +36,10 @@ TEST(EnvironmentCommands, StoredVariablesReachGit)
     const QJsonArray global = QJsonDocument::fromJson(cliIn(repo, words("--json env-vars list")).out).array();
     ASSERT_EQ(global.size(), 4);
     EXPECT_EQ(global[3].toObject().value(QStringLiteral("value")).toString(), QStringLiteral("global"));
+    // The option may come before the action, with its value as a separate word.
+    const CliRun repoList = cliIn(repo, QStringList{QStringLiteral("env-vars"), QStringLiteral("--repo"), repo.path(),
+                                                    QStringLiteral("list")});
+    EXPECT_EQ(repoList.outText(), QStringLiteral("GIT_CONFIG_VALUE_0=x509\nSHARED=repo\n")) << repoList.err.toStdString();
 
     EXPECT_EQ(cliIn(repo, words("env-vars unset SHARED") << repoOption).status, 0);
     EXPECT_TRUE(cliIn(repo, words("env")).outText().contains(QStringLiteral("SHARED=global\n")));

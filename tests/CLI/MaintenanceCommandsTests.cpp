@@ -2,6 +2,7 @@
 // each checked against git doing the same in an identical twin repository.
 #include "Process/ProcessRunner.h"
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
@@ -16,20 +17,9 @@
 #include <functional>
 
 using namespace pallix;
-using pallix::test::CliRun;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
-
-QStringList args(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-CliRun cli(const TempRepo& repo, const QStringList& arguments)
-{
-    return test::runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment());
-}
 
 void expectSuccess(const CliRun& run)
 {
@@ -47,20 +37,10 @@ QByteArray fileContents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-// Runs git in `directory` with the repository's isolated variables plus `extra`.
-ProcessRunner::Output gitIn(const TempRepo& repo, const QString& directory, const QStringList& arguments,
-                            const Environment& extra = {})
-{
-    Environment environment = repo.isolatedEnvironment();
-    layEnvironment(environment, extra);
-    const GitInvocation invocation{arguments, directory, {}, environment, std::nullopt};
-    return ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), QByteArray());
-}
-
 bool lfsAvailable()
 {
     TempRepo probe;
-    return probe.gitUnchecked(args("lfs version")).status == 0;
+    return probe.gitUnchecked(words("lfs version")).status == 0;
 }
 
 TEST(ExportCommands, FormatPatchAndArchiveWriteWhatGitWrites)
@@ -70,7 +50,7 @@ TEST(ExportCommands, FormatPatchAndArchiveWriteWhatGitWrites)
     const QString second = repo.commitFile(QStringLiteral("dir/b.txt"), "two\n", QStringLiteral("Second"));
     repo.tag(QStringLiteral("v1"));
 
-    const CliRun patches = cli(repo, {QStringLiteral("format-patch"), second, first});
+    const CliRun patches = cliIn(repo, {QStringLiteral("format-patch"), second, first});
     expectSuccess(patches);
     EXPECT_EQ(patches.out, repo.git({QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
                                      second})
@@ -81,13 +61,13 @@ TEST(ExportCommands, FormatPatchAndArchiveWriteWhatGitWrites)
     for (const char* extension : {"zip", "tar"}) {
         const QString ours = out.filePath(QStringLiteral("ours.") + QLatin1String(extension));
         const QString theirs = out.filePath(QStringLiteral("theirs.") + QLatin1String(extension));
-        expectSuccess(cli(repo, {QStringLiteral("archive"), QStringLiteral("v1"), ours}));
+        expectSuccess(cliIn(repo, {QStringLiteral("archive"), QStringLiteral("v1"), ours}));
         repo.git({QStringLiteral("archive"), QStringLiteral("--output=") + theirs, QStringLiteral("v1")});
         EXPECT_EQ(fileContents(ours), fileContents(theirs)) << extension;
     }
 
-    const CliRun hostile = cli(repo, {QStringLiteral("archive"), QStringLiteral("--"),
-                                      QStringLiteral("--remote=elsewhere"), out.filePath(QStringLiteral("x.zip"))});
+    const CliRun hostile = cliIn(repo, {QStringLiteral("archive"), QStringLiteral("--"),
+                                        QStringLiteral("--remote=elsewhere"), out.filePath(QStringLiteral("x.zip"))});
     EXPECT_EQ(hostile.status, 1);
     EXPECT_EQ(hostile.err, QStringLiteral("Commit '--remote=elsewhere' not found.\n"));
 }
@@ -109,20 +89,20 @@ TEST(WorktreeCommand, RemoveEndsWhereGitEnds)
         dirty.write("dirty\n");
     }
 
-    const CliRun refused = cli(ours, {QStringLiteral("worktree"), QStringLiteral("remove"), worktreeOf(ours)});
+    const CliRun refused = cliIn(ours, {QStringLiteral("worktree"), QStringLiteral("remove"), worktreeOf(ours)});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("contains modified or untracked files"))) << refused.err.toStdString();
     EXPECT_TRUE(QDir(worktreeOf(ours)).exists());
 
-    expectSuccess(cli(ours, {QStringLiteral("worktree"), QStringLiteral("remove"), worktreeOf(ours),
-                             QStringLiteral("--force")}));
+    expectSuccess(cliIn(ours, {QStringLiteral("worktree"), QStringLiteral("remove"), worktreeOf(ours),
+                               QStringLiteral("--force")}));
     theirs.git({QStringLiteral("worktree"), QStringLiteral("remove"), QStringLiteral("--force"), worktreeOf(theirs)});
-    theirs.git(args("worktree prune"));
+    theirs.git(words("worktree prune"));
     for (TempRepo* repo : {&ours, &theirs}) {
         EXPECT_FALSE(QDir(worktreeOf(*repo)).exists());
         EXPECT_FALSE(QDir(repo->filePath(QStringLiteral(".git/worktrees"))).exists());
     }
-    EXPECT_EQ(gitText(ours, args("branch --list")), gitText(theirs, args("branch --list")));
+    EXPECT_EQ(gitText(ours, words("branch --list")), gitText(theirs, words("branch --list")));
 }
 
 // Twin superprojects that use one library repository as a submodule source.
@@ -150,8 +130,8 @@ protected:
     // What a submodule operation can change in the superproject.
     QString state(const TempRepo& repo) const
     {
-        return gitText(repo, args("ls-files -s")) + gitText(repo, args("status --porcelain=v1"))
-               + gitText(repo, args("submodule status"))
+        return gitText(repo, words("ls-files -s")) + gitText(repo, words("status --porcelain=v1"))
+               + gitText(repo, words("submodule status"))
                + QString::fromUtf8(fileContents(repo.filePath(QStringLiteral(".gitmodules"))))
                + (QDir(repo.filePath(QStringLiteral("lib"))).exists() ? "lib folder\n" : "")
                + (QDir(repo.filePath(QStringLiteral(".git/modules/lib"))).exists() ? "lib repository\n" : "");
@@ -165,7 +145,7 @@ protected:
 
 TEST_F(SubmoduleCommands, AddInitUpdateAndRemoveEndWhereGitEnds)
 {
-    expectSuccess(cli(ours, {QStringLiteral("submodule"), QStringLiteral("add"), library.path(), QStringLiteral("lib")}));
+    expectSuccess(cliIn(ours, {QStringLiteral("submodule"), QStringLiteral("add"), library.path(), QStringLiteral("lib")}));
     theirs.git({QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("--"),
                 library.path(), QStringLiteral("lib")});
     EXPECT_EQ(state(ours), state(theirs));
@@ -173,26 +153,26 @@ TEST_F(SubmoduleCommands, AddInitUpdateAndRemoveEndWhereGitEnds)
 
     for (TempRepo* repo : {&ours, &theirs}) {
         repo->commit(QStringLiteral("add lib"));
-        repo->git(args("submodule deinit --quiet -f lib"));
+        repo->git(words("submodule deinit --quiet -f lib"));
     }
-    expectSuccess(cli(ours, args("submodule init lib")));
-    theirs.git(args("submodule update --quiet --init --recursive -- lib"));
+    expectSuccess(cliIn(ours, words("submodule init lib")));
+    theirs.git(words("submodule update --quiet --init --recursive -- lib"));
     EXPECT_EQ(state(ours), state(theirs));
 
     const QString libraryNext = library.commitFile(QStringLiteral("lib.txt"), "v2\n", QStringLiteral("lib v2"));
-    expectSuccess(cli(ours, args("submodule update lib --remote")));
-    theirs.git(args("submodule update --quiet --init --recursive --remote -- lib"));
+    expectSuccess(cliIn(ours, words("submodule update lib --remote")));
+    theirs.git(words("submodule update --quiet --init --recursive --remote -- lib"));
     EXPECT_EQ(state(ours), state(theirs));
     EXPECT_TRUE(state(ours).contains(QStringLiteral("+") + libraryNext)) << state(ours).toStdString();
 
-    expectSuccess(cli(ours, args("submodule update lib")));
-    theirs.git(args("submodule update --quiet --init -- lib"));
+    expectSuccess(cliIn(ours, words("submodule update lib")));
+    theirs.git(words("submodule update --quiet --init -- lib"));
     EXPECT_EQ(state(ours), state(theirs));
     EXPECT_TRUE(state(ours).contains(QStringLiteral(" ") + libraryHead));
 
-    expectSuccess(cli(ours, args("submodule remove lib")));
-    theirs.git(args("submodule deinit --quiet -f -- lib"));
-    theirs.git(args("rm --quiet -f -- lib"));
+    expectSuccess(cliIn(ours, words("submodule remove lib")));
+    theirs.git(words("submodule deinit --quiet -f -- lib"));
+    theirs.git(words("rm --quiet -f -- lib"));
     QDir(theirs.filePath(QStringLiteral(".git/modules/lib"))).removeRecursively();
     EXPECT_EQ(state(ours), state(theirs));
     EXPECT_FALSE(state(ours).contains(QStringLiteral("lib repository")));
@@ -202,11 +182,11 @@ TEST_F(SubmoduleCommands, FetchBringsTheSubmodulesRemoteCommits)
 {
     addToBoth();
     const QString libraryNext = library.commitFile(QStringLiteral("lib.txt"), "v2\n", QStringLiteral("lib v2"));
-    expectSuccess(cli(ours, args("submodule fetch lib")));
-    gitIn(theirs, theirs.filePath(QStringLiteral("lib")), args("fetch --quiet --all --prune"));
+    expectSuccess(cliIn(ours, words("submodule fetch lib")));
+    theirs.gitIn(theirs.filePath(QStringLiteral("lib")), words("fetch --quiet --all --prune"));
     for (TempRepo* repo : {&ours, &theirs}) {
         const ProcessRunner::Output remoteTip =
-            gitIn(*repo, repo->filePath(QStringLiteral("lib")), args("rev-parse origin/main"));
+            repo->gitIn(repo->filePath(QStringLiteral("lib")), words("rev-parse origin/main"));
         EXPECT_EQ(QString::fromUtf8(remoteTip.stdoutData).trimmed(), libraryNext);
     }
     EXPECT_EQ(state(ours), state(theirs));
@@ -220,11 +200,11 @@ TEST(LfsCommands, FilesAndStatusReadTheAttributes)
     repo.writeFile(QStringLiteral("dir/x y.bin"), "not really a pointer\n");
     repo.commit(QStringLiteral("base"));
 
-    const CliRun files = cli(repo, args("--json lfs files"));
+    const CliRun files = cliIn(repo, words("--json lfs files"));
     expectSuccess(files);
     EXPECT_EQ(QJsonDocument::fromJson(files.out).array(), QJsonArray{QStringLiteral("dir/x y.bin")});
 
-    const CliRun status = cli(repo, args("--json lfs status"));
+    const CliRun status = cliIn(repo, words("--json lfs status"));
     expectSuccess(status);
     const QJsonObject object = QJsonDocument::fromJson(status.out).object();
     EXPECT_TRUE(object.value(QStringLiteral("usesLFS")).toBool());
@@ -237,7 +217,7 @@ TEST(LfsCommands, TrackAndPullEndWhereGitEnds)
         GTEST_SKIP() << "git-lfs is not installed (scripts/setup.sh installs it)";
 
     TempRepo source;
-    source.git(args("lfs install --local"));
+    source.git(words("lfs install --local"));
     const QString remote = source.addRemote(QStringLiteral("origin"), QString());
     TempRepo ours;
     TempRepo theirs;
@@ -248,20 +228,20 @@ TEST(LfsCommands, TrackAndPullEndWhereGitEnds)
     // track: .gitattributes written and staged.
     for (TempRepo* repo : {&ours, &theirs})
         repo->commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("base"));
-    expectSuccess(cli(ours, args("lfs track *.psd")));
-    theirs.git(args("lfs track *.psd"));
-    theirs.git(args("add -- .gitattributes"));
-    for (const QStringList& read : {args("ls-files -s"), args("status --porcelain=v1")})
+    expectSuccess(cliIn(ours, words("lfs track *.psd")));
+    theirs.git(words("lfs track *.psd"));
+    theirs.git(words("add -- .gitattributes"));
+    for (const QStringList& read : {words("ls-files -s"), words("status --porcelain=v1")})
         EXPECT_EQ(gitText(ours, read), gitText(theirs, read));
 
     // pull: clones made without LFS content get the real files.
-    source.git(args("lfs track *.bin"));
+    source.git(words("lfs track *.bin"));
     source.commitFile(QStringLiteral("big.bin"), QByteArray(3000, 'x'), QStringLiteral("big file"));
-    source.git(args("push -q origin main"));
+    source.git(words("push -q origin main"));
     QTemporaryDir clones;
     const Environment skipSmudge{{QStringLiteral("GIT_LFS_SKIP_SMUDGE"), QStringLiteral("1")}};
     for (const char* name : {"ours", "theirs"}) {
-        const ProcessRunner::Output cloned = gitIn(source, clones.path(),
+        const ProcessRunner::Output cloned = source.gitIn(clones.path(),
                                                    {QStringLiteral("clone"), QStringLiteral("-q"), QStringLiteral("-b"),
                                                     QStringLiteral("main"), remote, QLatin1String(name)},
                                                    skipSmudge);
@@ -274,10 +254,10 @@ TEST(LfsCommands, TrackAndPullEndWhereGitEnds)
         test::runCli({QStringLiteral("-C"), ourClone, QStringLiteral("lfs"), QStringLiteral("pull")},
                      source.isolatedEnvironment());
     expectSuccess(pulled);
-    gitIn(source, theirClone, args("lfs pull"));
+    source.gitIn(theirClone, words("lfs pull"));
     EXPECT_EQ(fileContents(QDir(ourClone).filePath(QStringLiteral("big.bin"))), QByteArray(3000, 'x'));
-    EXPECT_EQ(gitIn(source, ourClone, args("status --porcelain=v1")).stdoutData,
-              gitIn(source, theirClone, args("status --porcelain=v1")).stdoutData);
+    EXPECT_EQ(source.gitIn(ourClone, words("status --porcelain=v1")).stdoutData,
+              source.gitIn(theirClone, words("status --porcelain=v1")).stdoutData);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // merge, rebase, cherry-pick, revert, continue, abort and bisect through
 // pallix-cli, against git's own commands on a twin repository, including the
 // stops on a conflict and what continuing or aborting them does.
-#include "CLI/OperationComparison.h"
+#include "CLI/WriteCommandComparison.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,20 +19,13 @@ void forked(TempRepo& repo)
     repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("base"));
     repo.createBranch(QStringLiteral("side"));
     repo.commitFile(QStringLiteral("m.txt"), "main\n", QStringLiteral("on main"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("s.txt"), "side\n", QStringLiteral("on side"));
-    repo.checkout(QStringLiteral("main"));
+    repo.commitFileOn(QStringLiteral("side"), QStringLiteral("s.txt"), "side\n", QStringLiteral("on side"));
 }
 
 // main and side both change the one line of f.txt.
 void conflicting(TempRepo& repo)
 {
-    repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("base"));
-    repo.createBranch(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("f.txt"), "main\n", QStringLiteral("on main"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("f.txt"), "side\n", QStringLiteral("on side"));
-    repo.checkout(QStringLiteral("main"));
+    repo.makeConflictingBranches();
 }
 
 // `conflicting`, stopped in `operation` by git, and with the conflict resolved

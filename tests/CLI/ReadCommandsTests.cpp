@@ -2,6 +2,7 @@
 // record checked against what git's own plumbing says about the same thing.
 #include "Process/ProcessRunner.h"
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
 #include <QDateTime>
@@ -85,15 +86,6 @@ QStringList gitLines(const TempRepo& repo, const QStringList& arguments)
 QString utc(const QString& gitDate)
 {
     return QDateTime::fromString(gitDate.trimmed(), Qt::ISODate).toUTC().toString(Qt::ISODate);
-}
-
-// Runs git with extra variables, whatever its exit status.
-void gitWith(const TempRepo& repo, const Environment& extra, const QStringList& arguments)
-{
-    Environment environment = repo.isolatedEnvironment();
-    layEnvironment(environment, extra);
-    const GitInvocation invocation{arguments, repo.path(), {}, environment, std::nullopt};
-    ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), QByteArray());
 }
 
 QJsonObject commitFromGit(const TempRepo& repo, const QString& revision)
@@ -183,9 +175,7 @@ TEST(ReadCommands, StatusAndTrackedFilesKeepOddPathsExact)
     repo.commit(QStringLiteral("Base"));
     repo.createBranch(QStringLiteral("other"));
     repo.commitFile(QStringLiteral("conflict.txt"), "main\n", QStringLiteral("Main side"));
-    repo.checkout(QStringLiteral("other"));
-    repo.commitFile(QStringLiteral("conflict.txt"), "other\n", QStringLiteral("Other side"));
-    repo.checkout(QStringLiteral("main"));
+    repo.commitFileOn(QStringLiteral("other"), QStringLiteral("conflict.txt"), "other\n", QStringLiteral("Other side"));
     repo.gitUnchecked({QStringLiteral("merge"), QStringLiteral("other")});
 
     for (const QString& name : oddNames) {
@@ -265,9 +255,10 @@ TEST(ReadCommands, LogShowAndReflogMatchGit)
     repo.checkout(QStringLiteral("main"));
     // Made two hours east of UTC: the command line prints it in UTC.
     const QString eastern = QStringLiteral("2024-01-15T13:30:00+02:00");
-    gitWith(repo, {{QStringLiteral("GIT_AUTHOR_DATE"), eastern}, {QStringLiteral("GIT_COMMITTER_DATE"), eastern}},
-            {QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"), QStringLiteral("-m"),
-             QStringLiteral("Merge feature"), QStringLiteral("feature")});
+    repo.gitIn(repo.path(),
+               {QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"), QStringLiteral("-m"),
+                QStringLiteral("Merge feature"), QStringLiteral("feature")},
+               {{QStringLiteral("GIT_AUTHOR_DATE"), eastern}, {QStringLiteral("GIT_COMMITTER_DATE"), eastern}});
     const QString merge = repo.head();
 
     struct LogCase {
@@ -569,10 +560,7 @@ TEST(ReadCommands, StateReportsTheOperationInProgress)
         const char* expected;
     };
     const auto git = [](std::initializer_list<const char*> words) {
-        QStringList arguments;
-        for (const char* word : words)
-            arguments.append(QString::fromUtf8(word));
-        return [arguments](const TempRepo& repo) { repo.gitUnchecked(arguments); };
+        return [arguments = test::argv(words)](const TempRepo& repo) { repo.gitUnchecked(arguments); };
     };
     const StateCase cases[] = {
         {"clean", [](const TempRepo&) {}, "normal"},
@@ -581,8 +569,8 @@ TEST(ReadCommands, StateReportsTheOperationInProgress)
         {"rebase stopped by a conflict", git({"rebase", "--apply", "other"}), "rebase"},
         {"interactive rebase stopped to edit",
          [](const TempRepo& repo) {
-             gitWith(repo, {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i -e s/^pick/edit/")}},
-                     {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~1")});
+             repo.gitIn(repo.path(), {QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~1")},
+                        {{QStringLiteral("GIT_SEQUENCE_EDITOR"), QStringLiteral("sed -i -e s/^pick/edit/")}});
          },
          "rebaseInteractive"},
         {"cherry-pick conflict", git({"cherry-pick", "other"}), "cherrypick"},
@@ -596,9 +584,7 @@ TEST(ReadCommands, StateReportsTheOperationInProgress)
         repo.createBranch(QStringLiteral("other"));
         repo.commitFile(QStringLiteral("f.txt"), "main\n", QStringLiteral("Main"));
         repo.commitFile(QStringLiteral("f.txt"), "main again\n", QStringLiteral("Main again"));
-        repo.checkout(QStringLiteral("other"));
-        repo.commitFile(QStringLiteral("f.txt"), "other\n", QStringLiteral("Other"));
-        repo.checkout(QStringLiteral("main"));
+        repo.commitFileOn(QStringLiteral("other"), QStringLiteral("f.txt"), "other\n", QStringLiteral("Other"));
         c.enter(repo);
 
         const ProcessRunner::Output symbolic =

@@ -1,6 +1,6 @@
 // fetch, pull, push, publish, sync and the tag pushes through pallix-cli,
 // against git's own commands on a twin repository; the remote's refs count.
-#include "CLI/OperationComparison.h"
+#include "CLI/WriteCommandComparison.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,14 +9,6 @@ using namespace pallix;
 using namespace pallix::test;
 
 namespace {
-
-QStringList cli(std::initializer_list<const char*> words)
-{
-    QStringList list;
-    for (const char* word : words)
-        list.append(QString::fromUtf8(word));
-    return list;
-}
 
 // "origin" is a bare repository beside the work tree, named by a relative
 // path, so that the twins' merge messages ("... of ../origin") are the same.
@@ -99,38 +91,38 @@ TEST(RemoteCommands, SameStateAsGit)
         repo.git(words("push --quiet origin main:old"));
     };
     const SameAsGit cases[] = {
-        {"fetch prunes and brings new branches", fetchable, cli({"fetch", "origin"}), {words("fetch --prune origin")}},
-        {"fast-forward a branch that is not checked out", featureBehind, cli({"fast-forward", "main"}),
+        {"fetch prunes and brings new branches", fetchable, argv({"fetch", "origin"}), {words("fetch --prune origin")}},
+        {"fast-forward a branch that is not checked out", featureBehind, argv({"fast-forward", "main"}),
          {words("fetch origin refs/heads/main:refs/heads/main")}},
-        {"pull with merge", diverged, cli({"pull", "--merge"}), {words("pull --no-rebase --ff")}},
-        {"pull with rebase", diverged, cli({"pull", "--rebase"}), {words("pull --rebase")}},
-        {"pull fast-forward only", behind, cli({"pull", "--ff-only"}), {words("pull --ff-only")}},
+        {"pull with merge", diverged, argv({"pull", "--merge"}), {words("pull --no-rebase --ff")}},
+        {"pull with rebase", diverged, argv({"pull", "--rebase"}), {words("pull --rebase")}},
+        {"pull fast-forward only", behind, argv({"pull", "--ff-only"}), {words("pull --ff-only")}},
         {"pull a named branch with options", behind,
-         cli({"pull", "origin", "main", "--ff-only", "--no-verify"}), {words("pull --ff-only --no-verify origin main")}},
-        {"push where git's configuration says", ahead, cli({"push"}), {words("push")}},
+         argv({"pull", "origin", "main", "--ff-only", "--no-verify"}), {words("pull --ff-only --no-verify origin main")}},
+        {"push where git's configuration says", ahead, argv({"push"}), {words("push")}},
         {"push forced, submodules on demand, hooks skipped", amended,
-         cli({"push", "origin", "--branch", "main", "--force", "--recurse-submodules", "on-demand", "--no-verify"}),
+         argv({"push", "origin", "--branch", "main", "--force", "--recurse-submodules", "on-demand", "--no-verify"}),
          {words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
-        {"push setting the upstream", onTopic, cli({"push", "-u"}), {words("push -u origin topic")}},
-        {"push HEAD to a new branch", onTopic, cli({"push", "origin", "--branch", "review", "-u"}),
+        {"push setting the upstream", onTopic, argv({"push", "-u"}), {words("push -u origin topic")}},
+        {"push HEAD to a new branch", onTopic, argv({"push", "origin", "--branch", "review", "-u"}),
          {words("push -u origin HEAD:refs/heads/review")}},
-        {"push a branch that is not checked out", withFeature, cli({"push", "origin", "--local", "feature", "-u"}),
+        {"push a branch that is not checked out", withFeature, argv({"push", "origin", "--local", "feature", "-u"}),
          {words("push -u origin refs/heads/feature:refs/heads/feature")}},
-        {"delete a remote branch", withRemoteBranch, cli({"push", "origin", "--delete", "old"}),
+        {"delete a remote branch", withRemoteBranch, argv({"push", "origin", "--delete", "old"}),
          {words("push origin --delete old")}},
-        {"publish", onTopic, cli({"publish"}), {words("push -u origin refs/heads/topic:refs/heads/topic")}},
-        {"sync a diverged branch by merging", diverged, cli({"sync", "--merge"}),
+        {"publish", onTopic, argv({"publish"}), {words("push -u origin refs/heads/topic:refs/heads/topic")}},
+        {"sync a diverged branch by merging", diverged, argv({"sync", "--merge"}),
          {words("pull --no-rebase --ff"), words("push")}},
-        {"sync a diverged branch by rebasing", diverged, cli({"sync", "--rebase"}),
+        {"sync a diverged branch by rebasing", diverged, argv({"sync", "--rebase"}),
          {words("pull --rebase"), words("push")}},
-        {"sync a branch that is only behind pushes nothing", behind, cli({"sync"}), {words("pull --no-rebase --ff")}},
-        {"sync an unpublished branch publishes it", onTopic, cli({"sync"}),
+        {"sync a branch that is only behind pushes nothing", behind, argv({"sync"}), {words("pull --no-rebase --ff")}},
+        {"sync an unpublished branch publishes it", onTopic, argv({"sync"}),
          {words("push -u origin refs/heads/topic:refs/heads/topic")}},
-        {"push one tag", tagged, cli({"push-tag", "v2"}), {words("push origin refs/tags/v2")}},
-        {"push every tag", tagged, cli({"push-tags"}), {words("push origin --tags")}},
+        {"push one tag", tagged, argv({"push-tag", "v2"}), {words("push origin refs/tags/v2")}},
+        {"push every tag", tagged, argv({"push-tags"}), {words("push origin --tags")}},
     };
     for (const SameAsGit& testCase : cases)
-        expectSameAsGitWithRemote(testCase);
+        expectSameAsGit(testCase);
 }
 
 TEST(RemoteCommands, FailuresCarryTheirSentencesAndStopWhereGitStops)
@@ -142,25 +134,25 @@ TEST(RemoteCommands, FailuresCarryTheirSentencesAndStopWhereGitStops)
     const QString bothMoved =
         QStringLiteral("Your branch and the remote have both moved on. Pull with merge or rebase to combine them.");
     const StopsLikeGit cases[] = {
-        {"pull.ff=only makes fast-forward the default", fastForwardOnly, cli({"pull"}), {words("pull --ff-only")},
+        {"pull.ff=only makes fast-forward the default", fastForwardOnly, argv({"pull"}), {words("pull --ff-only")},
          bothMoved},
-        {"fast-forward only on a diverged branch", diverged, cli({"pull", "--ff-only"}), {words("pull --ff-only")},
+        {"fast-forward only on a diverged branch", diverged, argv({"pull", "--ff-only"}), {words("pull --ff-only")},
          bothMoved},
-        {"push behind the remote", diverged, cli({"push"}), {words("push")},
+        {"push behind the remote", diverged, argv({"push"}), {words("push")},
          QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
         {"fast-forward of a diverged branch", [](TempRepo& repo) {
              diverged(repo);
              repo.git(words("checkout --quiet -b work"));
          },
-         cli({"fast-forward", "main"}), {words("fetch origin refs/heads/main:refs/heads/main")},
+         argv({"fast-forward", "main"}), {words("fetch origin refs/heads/main:refs/heads/main")},
          QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
         {"a pull that conflicts leaves the merge to resolve", [](TempRepo& repo) {
              behind(repo);
              repo.commitFile(QStringLiteral("b.txt"), "mine\n", QStringLiteral("mine"));
          },
-         cli({"pull", "--merge"}), {words("pull --no-rebase --ff")},
+         argv({"pull", "--merge"}), {words("pull --no-rebase --ff")},
          QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.")},
-        {"a remote name that is an option", published, cli({"fetch", "--", "--upload-pack=touch x"}), {},
+        {"a remote name that is an option", published, argv({"fetch", "--", "--upload-pack=touch x"}), {},
          QStringLiteral("Remote operation failed: There is no remote named '--upload-pack=touch x'.")},
     };
     for (const StopsLikeGit& testCase : cases)
@@ -174,25 +166,25 @@ TEST(RemoteCommands, Queries)
     repo.git(words("remote set-head origin main"));
     repo.git(words("push --quiet origin main:server-only"));
     repo.git(words("update-ref -d refs/remotes/origin/server-only"));
-    EXPECT_EQ(cliObject(repo, cli({"remote-head"})).value(QStringLiteral("defaultBranch")).toString(),
+    EXPECT_EQ(cliObject(repo, argv({"remote-head"})).value(QStringLiteral("defaultBranch")).toString(),
               QStringLiteral("main"));
     const struct {
         QStringList command;
         bool exists;
     } cases[] = {
-        {cli({"remote-branch-exists", "main"}), true},
-        {cli({"remote-branch-exists", "server-only"}), false},
-        {cli({"remote-branch-exists", "server-only", "--server"}), true},
-        {cli({"remote-branch-exists", "ain", "--server"}), false},
-        {cli({"remote-branch-exists", "nope", "--server"}), false},
+        {argv({"remote-branch-exists", "main"}), true},
+        {argv({"remote-branch-exists", "server-only"}), false},
+        {argv({"remote-branch-exists", "server-only", "--server"}), true},
+        {argv({"remote-branch-exists", "ain", "--server"}), false},
+        {argv({"remote-branch-exists", "nope", "--server"}), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(cliObject(repo, c.command).value(QStringLiteral("exists")).toBool(), c.exists)
             << c.command.join(QLatin1Char(' ')).toStdString();
     }
-    EXPECT_EQ(cliObject(repo, cli({"pull-strategy"})).value(QStringLiteral("strategy")).toString(),
+    EXPECT_EQ(cliObject(repo, argv({"pull-strategy"})).value(QStringLiteral("strategy")).toString(),
               QStringLiteral("merge"));
     repo.git(words("config pull.ff only"));
-    EXPECT_EQ(cliObject(repo, cli({"pull-strategy"})).value(QStringLiteral("strategy")).toString(),
+    EXPECT_EQ(cliObject(repo, argv({"pull-strategy"})).value(QStringLiteral("strategy")).toString(),
               QStringLiteral("fastForwardOnly"));
 }

@@ -1,7 +1,7 @@
 // reword, squash, drop and rebase-interactive through pallix-cli, against
 // git's own interactive rebase (its todo edited by sed) on a twin repository:
 // on the first commit, on a merge-free range and next to a merge.
-#include "CLI/OperationComparison.h"
+#include "CLI/WriteCommandComparison.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,14 +11,6 @@ using namespace pallix;
 using namespace pallix::test;
 
 namespace {
-
-QStringList cli(std::initializer_list<const char*> words)
-{
-    QStringList list;
-    for (const char* word : words)
-        list.append(QString::fromUtf8(word));
-    return list;
-}
 
 // c1 to c4, each adding its own file.
 void linear(TempRepo& repo)
@@ -35,9 +27,7 @@ void merged(TempRepo& repo)
     repo.createBranch(QStringLiteral("side"));
     repo.commitFile(QStringLiteral("b1.txt"), "x\n", QStringLiteral("b1"));
     repo.commitFile(QStringLiteral("b2.txt"), "x\n", QStringLiteral("b2"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("s.txt"), "x\n", QStringLiteral("s"));
-    repo.checkout(QStringLiteral("main"));
+    repo.commitFileOn(QStringLiteral("side"), QStringLiteral("s.txt"), "x\n", QStringLiteral("s"));
     repo.git(words("merge --quiet --no-edit side"));
     repo.commitFile(QStringLiteral("after.txt"), "x\n", QStringLiteral("after"));
 }
@@ -100,26 +90,26 @@ QStringList hashesAfter(void (*setup)(TempRepo&), const QStringList& revisions)
 TEST(RewriteCommands, SameStateAsGit)
 {
     const SameAsGit cases[] = {
-        {"reword in a merge-free range", &linear, cli({"reword", "HEAD~1", "-m", "New message"}),
+        {"reword in a merge-free range", &linear, argv({"reword", "HEAD~1", "-m", "New message"}),
          gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
-        {"reword the first commit", &linear, cli({"reword", "main~3", "-m", "First"}),
+        {"reword the first commit", &linear, argv({"reword", "main~3", "-m", "First"}),
          gitRebase(amendTo("c1", "First"), root)},
-        {"reword next to a merge", &merged, cli({"reword", "HEAD~2", "-m", "B2"}),
+        {"reword next to a merge", &merged, argv({"reword", "HEAD~2", "-m", "B2"}),
          gitRebase(amendTo("b2", "B2"), mergesFrom("HEAD~3"))},
-        {"squash one commit into its parent", &linear, cli({"squash", "HEAD~1", "-m", "Both"}),
+        {"squash one commit into its parent", &linear, argv({"squash", "HEAD~1", "-m", "Both"}),
          gitRebase(retag("c3", "fixup") + QLatin1Char(' ') + amendTo("c3", "Both"), {QStringLiteral("HEAD~3")})},
-        {"squash several, messages combined", &linear, cli({"squash", "HEAD~1", "HEAD~2", "HEAD"}),
+        {"squash several, messages combined", &linear, argv({"squash", "HEAD~1", "HEAD~2", "HEAD"}),
          gitRebase(retag("c3", "squash") + QLatin1Char(' ') + retag("c4", "squash"), {QStringLiteral("HEAD~3")}, true)},
-        {"squash into the first commit", &linear, cli({"squash", "main~2", "-m", "Start"}),
+        {"squash into the first commit", &linear, argv({"squash", "main~2", "-m", "Start"}),
          gitRebase(retag("c2", "fixup") + QLatin1Char(' ') + amendTo("c2", "Start"), root)},
-        {"squash next to a merge", &merged, cli({"squash", "HEAD~2", "-m", "B"}),
+        {"squash next to a merge", &merged, argv({"squash", "HEAD~2", "-m", "B"}),
          gitRebase(retag("b2", "fixup") + QLatin1Char(' ') + amendTo("b2", "B"), mergesFrom("HEAD~4"))},
-        {"drop in a merge-free range", &linear, cli({"drop", "HEAD~1"}),
+        {"drop in a merge-free range", &linear, argv({"drop", "HEAD~1"}),
          gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
         // Git stops on a todo left empty ("nothing to do"): its parent stays in it.
-        {"drop the last commit", &linear, cli({"drop", "HEAD"}), gitRebase(dropLine("c4"), {QStringLiteral("HEAD~2")})},
-        {"drop the first commit", &linear, cli({"drop", "main~3"}), gitRebase(dropLine("c1"), root)},
-        {"drop next to a merge", &merged, cli({"drop", "HEAD~2"}), gitRebase(dropLine("b2"), mergesFrom("HEAD~3"))},
+        {"drop the last commit", &linear, argv({"drop", "HEAD"}), gitRebase(dropLine("c4"), {QStringLiteral("HEAD~2")})},
+        {"drop the first commit", &linear, argv({"drop", "main~3"}), gitRebase(dropLine("c1"), root)},
+        {"drop next to a merge", &merged, argv({"drop", "HEAD~2"}), gitRebase(dropLine("b2"), mergesFrom("HEAD~3"))},
     };
     for (const SameAsGit& testCase : cases)
         expectSameAsGit(testCase);
@@ -147,7 +137,7 @@ TEST(RewriteCommands, InteractiveRebaseFromATodoFile)
                            "# newest first, then c2 reworded with c3 folded in\n"
                            "pick HEAD\n\nr HEAD~2 Better words\\n\\nBody\nfixup HEAD~1 c3\n");
         },
-        cli({"rebase-interactive", "HEAD~3", "--todo", "../plan"}),
+        argv({"rebase-interactive", "HEAD~3", "--todo", "../plan"}),
         {{QStringLiteral("-c"), QStringLiteral("sequence.editor=cp '") + reference + QLatin1Char('\''),
           QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~3")}}};
     expectSameAsGit(reorderAndReword);
@@ -165,7 +155,7 @@ TEST(RewriteCommands, InteractiveRebaseFromATodoFile)
                             dependent(repo);
                             repo.writeFile(QStringLiteral("../plan"), "pick HEAD\npick HEAD~1\n");
                         },
-                        cli({"rebase-interactive", "HEAD~2", "--todo", "../plan"}),
+                        argv({"rebase-interactive", "HEAD~2", "--todo", "../plan"}),
                         {{QStringLiteral("-c"), QStringLiteral("sequence.editor=cp '") + swapped + QLatin1Char('\''),
                           QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~2")}},
                         QStringLiteral("The rebase stopped on a conflict. Resolve it in Changes, then continue the "
@@ -177,12 +167,12 @@ TEST(RewriteCommands, AnEditStepLeavesTheRebaseToTheUser)
     TempRepo repo;
     linear(repo);
     repo.writeFile(QStringLiteral("../plan"), "e HEAD~1\npick HEAD\n");
-    const CliRun run = cliIn(repo, cli({"--json", "rebase-interactive", "HEAD~2", "--todo", "../plan"}));
+    const CliRun run = cliIn(repo, argv({"--json", "rebase-interactive", "HEAD~2", "--todo", "../plan"}));
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(run.out).object().value(QStringLiteral("repositoryState")).toString(),
               QStringLiteral("rebaseInteractive"));
     EXPECT_EQ(operationInProgress(repo), QStringLiteral("rebase-merge "));
-    ASSERT_EQ(cliIn(repo, cli({"continue"})).status, 0);
+    ASSERT_EQ(cliIn(repo, argv({"continue"})).status, 0);
     EXPECT_EQ(operationInProgress(repo), QString());
     EXPECT_EQ(QString::fromUtf8(repo.git(words("log --format=%s"))), QStringLiteral("c4\nc3\nc2\nc1\n"));
 }
@@ -192,25 +182,25 @@ TEST(RewriteCommands, Refusals)
     const QString conflict = QStringLiteral(
         "Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed.");
     const Refused cases[] = {
-        {"a drop that later commits build on", &dependent, cli({"drop", "HEAD~1"}), conflict},
-        {"an empty new message", &linear, cli({"reword", "HEAD", "-m", " "}),
+        {"a drop that later commits build on", &dependent, argv({"drop", "HEAD~1"}), conflict},
+        {"an empty new message", &linear, argv({"reword", "HEAD", "-m", " "}),
          QStringLiteral("A commit message is required.")},
         {"a commit that is not on the branch", [](TempRepo& repo) {
              linear(repo);
              repo.git(words("checkout --quiet -b other HEAD~2"));
          },
-         cli({"drop", "main"}), QString()},
+         argv({"drop", "main"}), QString()},
         {"a step git's todo does not know", [](TempRepo& repo) {
              linear(repo);
              repo.writeFile(QStringLiteral("../plan"), "pick HEAD\nexec make\n");
          },
-         cli({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
+         argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
          QStringLiteral("Line 2 of the todo file: unknown step 'exec'.")},
         {"a reword without a message", [](TempRepo& repo) {
              linear(repo);
              repo.writeFile(QStringLiteral("../plan"), "reword HEAD\n");
          },
-         cli({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
+         argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
          QStringLiteral("Line 1 of the todo file: Reworded commits need a message.")},
     };
     for (const Refused& testCase : cases) {

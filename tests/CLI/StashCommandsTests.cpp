@@ -1,11 +1,9 @@
 // stash and snapshot through pallix-cli, each run next to git doing the same
 // thing in an identical twin repository: both must end in the same state.
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,42 +12,14 @@
 #include <functional>
 
 using namespace pallix;
-using pallix::test::CliRun;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
 
-QStringList args(const char* text)
+// The work tree, and the stash list with trees.
+QString repositoryState(const TempRepo& repo)
 {
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-CliRun cli(const TempRepo& repo, const QStringList& arguments)
-{
-    return test::runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment());
-}
-
-// Status, index, stash list with trees, and every file on disk.
-QString repositoryState(const TempRepo& repo, bool withStashes = true)
-{
-    QString state = QString::fromUtf8(repo.git(args("status --porcelain=v1 -uall --ignored")))
-                    + QString::fromUtf8(repo.git(args("ls-files -s")));
-    if (withStashes)
-        state += QString::fromUtf8(repo.git(args("stash list --format=%gd|%gs|%T|%P")));
-    QStringList files;
-    QDirIterator it(repo.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString relative = QDir(repo.path()).relativeFilePath(it.next());
-        if (!relative.startsWith(QStringLiteral(".git/")))
-            files.append(relative);
-    }
-    files.sort();
-    for (const QString& relative : std::as_const(files)) {
-        QFile file(repo.filePath(relative));
-        file.open(QIODevice::ReadOnly);
-        state += relative + QStringLiteral(": ") + QString::fromUtf8(file.readAll());
-    }
-    return state;
+    return repo.workTreeState() + QString::fromUtf8(repo.git(words("stash list --format=%gd|%gs|%T|%P")));
 }
 
 // A base commit, two stashes (stash@{1} changes c.txt and adds s.txt,
@@ -82,14 +52,14 @@ struct StashCliCase {
 TEST(StashCommands, EndWhereGitEnds)
 {
     const StashCliCase cases[] = {
-        {"push everything with a message", args("stash push -m wip --include-untracked"),
-         args("stash push --quiet --include-untracked -m wip"), 0, {}, {}},
-        {"push one path", args("stash push -- a.txt"), args("stash push --quiet -- a.txt"), 0, {}, {}},
-        {"apply", args("stash apply 1"), args("stash apply --quiet stash@{1}"), 0, {}, {}},
-        {"pop", args("stash pop 1"), args("stash pop --quiet stash@{1}"), 0, {}, {}},
-        {"drop", args("stash drop 1"), args("stash drop --quiet stash@{1}"), 0, {}, {}},
-        {"drop past the end", args("stash drop 2"), {}, 1, QStringLiteral("Stash index 2 is out of range.\n"), {}},
-        {"apply over local changes", args("stash apply"), {}, 1,
+        {"push everything with a message", words("stash push -m wip --include-untracked"),
+         words("stash push --quiet --include-untracked -m wip"), 0, {}, {}},
+        {"push one path", words("stash push -- a.txt"), words("stash push --quiet -- a.txt"), 0, {}, {}},
+        {"apply", words("stash apply 1"), words("stash apply --quiet stash@{1}"), 0, {}, {}},
+        {"pop", words("stash pop 1"), words("stash pop --quiet stash@{1}"), 0, {}, {}},
+        {"drop", words("stash drop 1"), words("stash drop --quiet stash@{1}"), 0, {}, {}},
+        {"drop past the end", words("stash drop 2"), {}, 1, QStringLiteral("Stash index 2 is out of range.\n"), {}},
+        {"apply over local changes", words("stash apply"), {}, 1,
          QStringLiteral("Your uncommitted changes would be overwritten: b.txt. Commit or stash them first.\n"),
          [](TempRepo& repo) { repo.writeFile(QStringLiteral("b.txt"), "b local\n"); }},
     };
@@ -102,7 +72,7 @@ TEST(StashCommands, EndWhereGitEnds)
             if (testCase.extraChange)
                 testCase.extraChange(*repo);
         }
-        const CliRun run = cli(ours, testCase.cliArguments);
+        const CliRun run = cliIn(ours, testCase.cliArguments);
         EXPECT_EQ(run.status, testCase.status) << run.err.toStdString();
         if (testCase.status != 0) {
             EXPECT_EQ(run.err, testCase.error);
@@ -130,27 +100,27 @@ TEST(SnapshotCommand, KeepsTheWorkTreeAndStashesWhatGitWould)
     TempRepo theirs;
     for (TempRepo* repo : {&ours, &theirs})
         stashFixture(*repo);
-    const QString before = repositoryState(ours, false);
+    const QString before = ours.workTreeState();
 
-    const QJsonObject saved = jsonOf(cli(ours, args("--json snapshot -m keep --include-untracked")));
-    EXPECT_EQ(repositoryState(ours, false), before) << "the work tree or the index changed";
+    const QJsonObject saved = jsonOf(cliIn(ours, words("--json snapshot -m keep --include-untracked")));
+    EXPECT_EQ(ours.workTreeState(), before) << "the work tree or the index changed";
     EXPECT_EQ(saved.value(QStringLiteral("sha")).toString(), revision(ours, QStringLiteral("stash@{0}")));
-    EXPECT_EQ(QString::fromUtf8(ours.git(args("stash list -1 --format=%gs"))), QStringLiteral("keep\n"));
+    EXPECT_EQ(QString::fromUtf8(ours.git(words("stash list -1 --format=%gs"))), QStringLiteral("keep\n"));
 
     // git reaches the same trees by stashing and applying the stash back.
-    theirs.git(args("stash push --quiet --include-untracked -m keep"));
-    theirs.git(args("stash apply --quiet --index"));
-    EXPECT_EQ(repositoryState(theirs, false), before);
+    theirs.git(words("stash push --quiet --include-untracked -m keep"));
+    theirs.git(words("stash apply --quiet --index"));
+    EXPECT_EQ(theirs.workTreeState(), before);
     for (const char* part : {"^{tree}", "^1", "^2^{tree}", "^3^{tree}"}) {
         const QString expression = QStringLiteral("stash@{0}") + QString::fromLatin1(part);
         EXPECT_EQ(revision(ours, expression), revision(theirs, expression)) << part;
     }
 
     // On a clean tree there is nothing to save.
-    ours.git(args("stash push --quiet --include-untracked"));
-    const QString stashes = QString::fromUtf8(ours.git(args("stash list")));
-    EXPECT_TRUE(jsonOf(cli(ours, args("--json snapshot --include-untracked"))).isEmpty());
-    EXPECT_EQ(QString::fromUtf8(ours.git(args("stash list"))), stashes);
+    ours.git(words("stash push --quiet --include-untracked"));
+    const QString stashes = QString::fromUtf8(ours.git(words("stash list")));
+    EXPECT_TRUE(jsonOf(cliIn(ours, words("--json snapshot --include-untracked"))).isEmpty());
+    EXPECT_EQ(QString::fromUtf8(ours.git(words("stash list"))), stashes);
 }
 
 }  // namespace

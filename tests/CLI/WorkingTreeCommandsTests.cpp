@@ -44,12 +44,7 @@ void clean(TempRepo& repo)
 // main changed f.txt; side changed it differently; the merge stopped.
 void conflicted(TempRepo& repo)
 {
-    repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("base"));
-    repo.createBranch(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("f.txt"), "ours\n", QStringLiteral("ours"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("f.txt"), "theirs\n", QStringLiteral("theirs"));
-    repo.checkout(QStringLiteral("main"));
+    repo.makeConflictingBranches();
     repo.gitUnchecked(words("merge side"));
 }
 
@@ -129,5 +124,5 @@ TEST(WorkingTreeCommands, ConflictShowPrintsBothSides)
     const CliRun run = cliIn(repo, words("--json conflict show f.txt"));
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(run.out).object(),
-              (QJsonObject{{QStringLiteral("ours"), QStringLiteral("ours\n")}, {QStringLiteral("theirs"), QStringLiteral("theirs\n")}}));
+              (QJsonObject{{QStringLiteral("ours"), QStringLiteral("main\n")}, {QStringLiteral("theirs"), QStringLiteral("side\n")}}));
 }

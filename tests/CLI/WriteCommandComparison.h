@@ -2,11 +2,14 @@
 
 // Running a pallix-cli command that changes a repository next to the git
 // commands that make the same change in an identical twin repository, and
-// comparing what the two repositories hold afterwards.
+// comparing what the two repositories, and their remote "origin", hold
+// afterwards; also for commands that stop (a conflict, a refusal).
 #include "support/CliProcess.h"
+#include "support/CommandWords.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -15,21 +18,23 @@
 
 namespace pallix::test {
 
-inline QStringList words(const char* text)
+// Which operation git has in progress, by the files it leaves in .git.
+inline QString operationInProgress(const TempRepo& repo)
 {
-    return QString::fromUtf8(text).split(QLatin1Char(' '));
-}
-
-inline CliRun cliIn(const TempRepo& repo, const QStringList& arguments,
-                    const std::optional<QByteArray>& input = QByteArray())
-{
-    return runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment(), input);
+    QString markers;
+    for (const char* name : {"MERGE_HEAD", "rebase-merge", "rebase-apply", "REVERT_HEAD", "CHERRY_PICK_HEAD", "BISECT_LOG"}) {
+        if (QFileInfo::exists(repo.filePath(QStringLiteral(".git/") + QString::fromLatin1(name))))
+            markers += QString::fromLatin1(name) + QLatin1Char(' ');
+    }
+    return markers;
 }
 
 // Everything a command could have changed: HEAD, refs and upstreams, the
 // repository's settings, the index, the status (ignored files too), the
-// work tree's unstaged content and the content of untracked files.
-// Temporary folders are masked, so twins with remotes compare equal.
+// work tree's unstaged content, the content of untracked files, the
+// operation in progress, and the refs of the remote "origin" as the server
+// has them (nothing without one). Temporary folders are masked, so twins
+// with remotes compare equal.
 inline QString repositoryState(const TempRepo& repo)
 {
     const auto text = [&](const QStringList& arguments) { return QString::fromUtf8(repo.gitUnchecked(arguments).stdoutData); };
@@ -43,6 +48,8 @@ inline QString repositoryState(const TempRepo& repo)
     const QStringList untracked = text(words("ls-files --others -z")).split(QChar(0), Qt::SkipEmptyParts);
     for (const QString& path : untracked)
         state += path + QLatin1Char(' ') + text({QStringLiteral("hash-object"), QStringLiteral("--"), path});
+    state += QStringLiteral("--- in progress: ") + operationInProgress(repo);
+    state += QStringLiteral("\n--- origin\n") + text(words("ls-remote origin"));
     static const QRegularExpression temporary(QRegularExpression::escape(QDir::tempPath()) + QStringLiteral("/[^/\\s]+"));
     state.replace(temporary, QStringLiteral("<tmp>"));
     return state;
@@ -92,6 +99,31 @@ inline void expectRefused(const Refused& testCase)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.trimmed(), testCase.sentence);
     EXPECT_EQ(repositoryState(repo).toStdString(), before.toStdString());
+}
+
+// A command that fails with `sentence` and leaves the repository (and the
+// remote) where git's own commands leave it; the last of them may fail.
+struct StopsLikeGit {
+    const char* name;
+    std::function<void(TempRepo&)> setup;
+    QStringList command;
+    QList<QStringList> git;
+    QString sentence;
+};
+
+inline void expectStopsLikeGit(const StopsLikeGit& testCase)
+{
+    SCOPED_TRACE(testCase.name);
+    TempRepo viaCli;
+    TempRepo viaGit;
+    testCase.setup(viaCli);
+    testCase.setup(viaGit);
+    const CliRun run = cliIn(viaCli, testCase.command);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.trimmed().toStdString(), testCase.sentence.toStdString());
+    for (const QStringList& arguments : testCase.git)
+        viaGit.gitUnchecked(arguments);
+    EXPECT_EQ(repositoryState(viaCli).toStdString(), repositoryState(viaGit).toStdString());
 }
 
 }  // namespace pallix::test

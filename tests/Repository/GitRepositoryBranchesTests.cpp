@@ -1,66 +1,14 @@
 // Branches, tags, remotes and configuration: exact vectors, probes and log
 // lines on the recording runner; pre-checks; a few behaviours on real git.
-#include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
 #include "Git/GitShellError.h"
-#include "Repository/GitRepository.h"
-#include "support/RepositoryLog.h"
-#include "support/RepositoryOnRecorder.h"
+#include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 using namespace pallix;
-using pallix::test::RepositoryLog;
-using pallix::test::RepositoryOnRecorder;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
-
-QStringList args(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '));
-}
-
-// One expected git call; `branchRead` stands for the re-read of the current branch.
-struct Call {
-    QStringList arguments;
-    int exitCode = 0;
-    QString output = {};
-};
-const Call branchRead{{QStringLiteral("<current branch read>")}};
-
-void expectCalls(RepositoryOnRecorder& fixture, const QList<Call>& calls)
-{
-    for (const Call& call : calls) {
-        if (call.arguments == branchRead.arguments)
-            fixture.expectCurrentBranchRead();
-        else
-            fixture.runner->expect(call.arguments, call.output, call.exitCode);
-    }
-}
-
-struct Case {
-    const char* name;
-    std::function<QCoro::Task<void>(GitRepository&)> operation;
-    QList<Call> calls;
-    QStringList logLines;
-};
-
-void runCases(const QList<Case>& cases)
-{
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        RepositoryOnRecorder fixture;
-        expectCalls(fixture, testCase.calls);
-        RepositoryLog log;
-        waitForTask(testCase.operation(*fixture.repository));
-        fixture.runner->verify();
-        EXPECT_EQ(log.lines(), testCase.logLines);
-    }
-}
 
 const QString sha(40, QLatin1Char('b'));
 
@@ -70,59 +18,59 @@ TEST(GitRepositoryBranches, BranchVectors)
 {
     const QString feature = QStringLiteral("feature");
     const QString remoteFeature = QStringLiteral("origin/feature");
-    runCases({
+    runOperationCases({
         {"create without checkout", [](GitRepository& r) { return r.createBranch(QStringLiteral("feature"), {}, false, false); },
-         {{args("check-ref-format --branch feature")}, {args("branch feature")}},
+         {{words("check-ref-format --branch feature")}, {words("branch feature")}},
          {QStringLiteral("Creating branch feature in r")}},
         {"create at a commit", [&](GitRepository& r) { return r.createBranch(feature, sha, false, false); },
-         {{args("check-ref-format --branch feature")}, {QStringList{QStringLiteral("branch"), feature, sha}}},
+         {{words("check-ref-format --branch feature")}, {QStringList{QStringLiteral("branch"), feature, sha}}},
          {QStringLiteral("Creating branch feature in r")}},
         {"create, check out and track",
          [&](GitRepository& r) { return r.createBranch(feature, remoteFeature, true, true); },
-         {{args("check-ref-format --branch feature")}, {args("checkout -b feature --track origin/feature")}, branchRead},
+         {{words("check-ref-format --branch feature")}, {words("checkout -b feature --track origin/feature")}, branchRead},
          {QStringLiteral("Creating branch feature in r")}},
         {"check out a local branch", [](GitRepository& r) { return r.checkout(QStringLiteral("dev")); },
-         {{args("rev-parse --verify --quiet refs/heads/dev"), 0, sha}, {args("checkout dev")}, branchRead},
+         {{words("rev-parse --verify --quiet refs/heads/dev"), 0, sha}, {words("checkout dev")}, branchRead},
          {QStringLiteral("Checking out dev in r")}},
         {"a remote branch becomes a new tracking branch",
          [&](GitRepository& r) { return r.checkout(remoteFeature); },
-         {{args("rev-parse --verify --quiet refs/heads/origin/feature"), 1},
-          {args("rev-parse --verify --quiet refs/remotes/origin/feature"), 0, sha},
-          {args("rev-parse --verify --quiet refs/heads/feature"), 1},
-          {args("check-ref-format --branch feature")},
-          {args("checkout -b feature --track origin/feature")},
+         {{words("rev-parse --verify --quiet refs/heads/origin/feature"), 1},
+          {words("rev-parse --verify --quiet refs/remotes/origin/feature"), 0, sha},
+          {words("rev-parse --verify --quiet refs/heads/feature"), 1},
+          {words("check-ref-format --branch feature")},
+          {words("checkout -b feature --track origin/feature")},
           branchRead},
          {QStringLiteral("Creating branch feature in r")}},
         {"a remote branch with a local one checks out the local one",
          [&](GitRepository& r) { return r.checkout(remoteFeature); },
-         {{args("rev-parse --verify --quiet refs/heads/origin/feature"), 1},
-          {args("rev-parse --verify --quiet refs/remotes/origin/feature"), 0, sha},
-          {args("rev-parse --verify --quiet refs/heads/feature"), 0, sha},
-          {args("checkout feature")},
+         {{words("rev-parse --verify --quiet refs/heads/origin/feature"), 1},
+          {words("rev-parse --verify --quiet refs/remotes/origin/feature"), 0, sha},
+          {words("rev-parse --verify --quiet refs/heads/feature"), 0, sha},
+          {words("checkout feature")},
           branchRead},
          {QStringLiteral("Checking out feature in r")}},
         {"a tag is checked out as it is", [](GitRepository& r) { return r.checkout(QStringLiteral("v1.0")); },
-         {{args("rev-parse --verify --quiet refs/heads/v1.0"), 1},
-          {args("rev-parse --verify --quiet refs/remotes/v1.0"), 1},
-          {args("checkout v1.0")},
+         {{words("rev-parse --verify --quiet refs/heads/v1.0"), 1},
+          {words("rev-parse --verify --quiet refs/remotes/v1.0"), 1},
+          {words("checkout v1.0")},
           branchRead},
          {QStringLiteral("Checking out v1.0 in r")}},
         {"delete", [](GitRepository& r) { return r.deleteBranch(QStringLiteral("old"), false); },
-         {{args("branch -d old")}}, {QStringLiteral("Deleting branch old in r")}},
+         {{words("branch -d old")}}, {QStringLiteral("Deleting branch old in r")}},
         {"delete forced", [](GitRepository& r) { return r.deleteBranch(QStringLiteral("old"), true); },
-         {{args("branch -D old")}}, {QStringLiteral("Deleting branch old in r")}},
+         {{words("branch -D old")}}, {QStringLiteral("Deleting branch old in r")}},
         {"rename another branch", [](GitRepository& r) { return r.renameBranch(QStringLiteral("old"), QStringLiteral("new")); },
-         {{args("check-ref-format --branch new")}, {args("branch -m old new")}},
+         {{words("check-ref-format --branch new")}, {words("branch -m old new")}},
          {QStringLiteral("Renaming branch old to new in r")}},
         {"rename the current branch re-reads it",
          [](GitRepository& r) { return r.renameBranch(QStringLiteral("main"), QStringLiteral("trunk")); },
-         {{args("check-ref-format --branch trunk")}, {args("branch -m main trunk")}, branchRead},
+         {{words("check-ref-format --branch trunk")}, {words("branch -m main trunk")}, branchRead},
          {QStringLiteral("Renaming branch main to trunk in r")}},
         {"set upstream", [](GitRepository& r) { return r.setUpstream(QStringLiteral("main"), QStringLiteral("origin/main")); },
-         {{args("branch --set-upstream-to=origin/main main")}},
+         {{words("branch --set-upstream-to=origin/main main")}},
          {QStringLiteral("Setting upstream of main to origin/main in r")}},
         {"clear upstream", [](GitRepository& r) { return r.unsetUpstream(QStringLiteral("main")); },
-         {{args("branch --unset-upstream main")}}, {QStringLiteral("Clearing upstream of main in r")}},
+         {{words("branch --unset-upstream main")}}, {QStringLiteral("Clearing upstream of main in r")}},
     });
 }
 
@@ -132,7 +80,7 @@ TEST(GitRepositoryBranches, TagRemoteAndConfigVectors)
     const QString head = QStringLiteral("HEAD");
     const QString release = QStringLiteral("Release 1");
     const QStringList created{QStringLiteral("Creating tag v1 in r")};
-    runCases({
+    runOperationCases({
         {"lightweight tag", [&](GitRepository& r) { return r.createTag(v1, head, {}, false); },
          {{{tag, v1, head}}}, created},
         {"a message makes it annotated", [&](GitRepository& r) { return r.createTag(v1, sha, release, false); },
@@ -141,22 +89,22 @@ TEST(GitRepositoryBranches, TagRemoteAndConfigVectors)
          {{{tag, QStringLiteral("-s"), v1, m, release, head}}}, created},
         {"signing implies annotation", [&](GitRepository& r) { return r.createTag(v1, head, {}, true); },
          {{{tag, QStringLiteral("-s"), v1, m, QString(), head}}}, created},
-        {"delete tag", [&](GitRepository& r) { return r.deleteTag(v1); }, {{args("tag -d v1")}},
+        {"delete tag", [&](GitRepository& r) { return r.deleteTag(v1); }, {{words("tag -d v1")}},
          {QStringLiteral("Deleting tag v1 in r")}},
         {"add remote", [](GitRepository& r) { return r.addRemote(QStringLiteral("up"), QStringLiteral("https://h/r.git")); },
-         {{args("remote add up https://h/r.git")}}, {QStringLiteral("Adding remote up in r")}},
+         {{words("remote add up https://h/r.git")}}, {QStringLiteral("Adding remote up in r")}},
         {"change remote URL",
          [](GitRepository& r) { return r.setRemoteURL(QStringLiteral("up"), QStringLiteral("git@h:r.git")); },
-         {{args("remote set-url up git@h:r.git")}}, {QStringLiteral("Changing the URL of remote up in r")}},
+         {{words("remote set-url up git@h:r.git")}}, {QStringLiteral("Changing the URL of remote up in r")}},
         {"remove remote", [](GitRepository& r) { return r.removeRemote(QStringLiteral("up")); },
-         {{args("remote remove up")}}, {QStringLiteral("Removing remote up in r")}},
+         {{words("remote remove up")}}, {QStringLiteral("Removing remote up in r")}},
         {"set a value", [](GitRepository& r) { return r.setConfigValue(QStringLiteral("user.name"), QStringLiteral("-A B")); },
          {{{QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("user.name"), QStringLiteral("-A B")}}},
          {QStringLiteral("Setting user.name in r")}},
         {"unset a value", [](GitRepository& r) { return r.unsetConfigValue(QStringLiteral("x.y")); },
-         {{args("config --local --unset x.y")}}, {QStringLiteral("Unsetting x.y in r")}},
+         {{words("config --local --unset x.y")}}, {QStringLiteral("Unsetting x.y in r")}},
         {"unsetting a key that is not set is no failure", [](GitRepository& r) { return r.unsetConfigValue(QStringLiteral("x.y")); },
-         {{args("config --local --unset x.y"), 5}}, {QStringLiteral("Unsetting x.y in r")}},
+         {{words("config --local --unset x.y"), 5}}, {QStringLiteral("Unsetting x.y in r")}},
     });
 }
 
@@ -164,12 +112,12 @@ TEST(GitRepositoryBranches, ReadingSettings)
 {
     RepositoryOnRecorder fixture;
     GitRepository& repository = *fixture.repository;
-    fixture.runner->expect(args("config --local --get a.b"), QStringLiteral("  two words \n"));
+    fixture.runner->expect(words("config --local --get a.b"), QStringLiteral("  two words \n"));
     EXPECT_EQ(waitForTask(repository.configValue(QStringLiteral("a.b"))), QStringLiteral("  two words "));
-    fixture.runner->expect(args("config --local --get a.b"), {}, 1);
+    fixture.runner->expect(words("config --local --get a.b"), {}, 1);
     EXPECT_EQ(waitForTask(repository.configValue(QStringLiteral("a.b"))), std::nullopt);
 
-    const QStringList everyBranch = args("config --local --get-regexp ^branch\\..*\\.pallixkit-parent$");
+    const QStringList everyBranch = words("config --local --get-regexp ^branch\\..*\\.pallixkit-parent$");
     fixture.runner->expect(everyBranch, QStringLiteral("branch.feature.pallixkit-parent main\n"
                                                        "branch.release.1.0.pallixkit-parent feature\n"));
     const QHash<QString, QString> parents = waitForTask(repository.branchConfigValues(QStringLiteral("pallixkit-parent")));
@@ -181,7 +129,7 @@ TEST(GitRepositoryBranches, ReadingSettings)
     // Any other failure is one.
     fixture.runner->expect(everyBranch, {}, 3, QStringLiteral("error: invalid config file .git/config\n"));
     EXPECT_THROW(waitForTask(repository.branchConfigValues(QStringLiteral("pallixkit-parent"))), GitShellError);
-    fixture.runner->expect(args("config --local --unset x.y"), {}, 3, QStringLiteral("error: invalid config file\n"));
+    fixture.runner->expect(words("config --local --unset x.y"), {}, 3, QStringLiteral("error: invalid config file\n"));
     EXPECT_THROW(waitForTask(repository.unsetConfigValue(QStringLiteral("x.y"))), GitShellError);
     fixture.runner->verify();
 }
@@ -216,13 +164,7 @@ TEST(GitRepositoryBranches, RefusedBeforeGitRuns)
     for (const Refusal& refusal : cases) {
         SCOPED_TRACE(refusal.name);
         RepositoryOnRecorder fixture;
-        try {
-            waitForTask(refusal.operation(*fixture.repository));
-            ADD_FAILURE() << "went through";
-        } catch (const GitRepositoryError& error) {
-            EXPECT_EQ(error.kind(), refusal.kind);
-            EXPECT_EQ(error.description(), refusal.text);
-        }
+        expectRepositoryError(*fixture.repository, refusal.operation, refusal.kind, refusal.text);
         fixture.runner->verify();
     }
 }
@@ -235,8 +177,8 @@ TEST(GitRepositoryBranches, RealGitNamesAndCurrentBranch)
     repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("base"));
     repo.addRemote();
     repo.createBranch(QStringLiteral("feature"));
-    repo.git(args("push --quiet origin feature"));
-    repo.git(args("branch -D feature"));
+    repo.git(words("push --quiet origin feature"));
+    repo.git(words("branch -D feature"));
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
 
     for (const QString& bad : {QStringLiteral("a..b"), QStringLiteral("-x"), QStringLiteral("has space")}) {
@@ -247,7 +189,7 @@ TEST(GitRepositoryBranches, RealGitNamesAndCurrentBranch)
             EXPECT_EQ(error.description(), QStringLiteral("'") + bad + QStringLiteral("' is not a valid branch name"));
         }
     }
-    EXPECT_EQ(repo.git(args("for-each-ref --format=%(refname) refs/heads")), "refs/heads/main\n");
+    EXPECT_EQ(repo.git(words("for-each-ref --format=%(refname) refs/heads")), "refs/heads/main\n");
 
     waitForTask(repository->checkout(QStringLiteral("origin/feature")));
     ASSERT_TRUE(repository->currentBranch());

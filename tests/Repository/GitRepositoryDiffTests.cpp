@@ -4,6 +4,7 @@
 #include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
 #include "Repository/GitRepository.h"
+#include "support/CommandWords.h"
 #include "support/DiffChecks.h"
 #include "support/RepositoryOnRecorder.h"
 #include "support/TempRepo.h"
@@ -17,6 +18,7 @@
 
 using namespace pallix;
 using pallix::test::RepositoryOnRecorder;
+using pallix::test::words;
 using pallix::test::TempRepo;
 
 namespace {
@@ -394,9 +396,7 @@ TEST(GitRepositoryDiffs, MergeCommitAgainstItsFirstParent)
     repo.commit(QStringLiteral("base"));
     repo.createBranch(QStringLiteral("side"));
     repo.commitFile(QStringLiteral("main.txt"), "main changed\n", QStringLiteral("on main"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("side.txt"), "side changed\n", QStringLiteral("on side"));
-    repo.checkout(QStringLiteral("main"));
+    repo.commitFileOn(QStringLiteral("side"), QStringLiteral("side.txt"), "side changed\n", QStringLiteral("on side"));
     repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("--quiet"), QStringLiteral("-m"),
               QStringLiteral("merge side"), QStringLiteral("side")});
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
@@ -521,7 +521,6 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     GitRepository& repository = *fixture.repository;
     test::RecordingGitRunner& runner = *fixture.runner;
     const QString sha = QString(40, QLatin1Char('c'));
-    const auto words = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const StatusEntry entry{QStringLiteral("-a file"), QStringLiteral("-a file"), FileStatus::unmodified,
                             FileStatus::modified};
     StatusEntry untracked = entry;

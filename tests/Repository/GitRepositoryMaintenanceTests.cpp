@@ -1,113 +1,62 @@
 // Worktree removal, submodules, LFS and export: exact vectors on the recording
 // runner, plus the LFS attribute lookup against real git.
-#include "Core/Logging.h"
-#include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
 #include "Git/GitShellError.h"
-#include "Repository/GitRepository.h"
-#include "support/RepositoryOnRecorder.h"
+#include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 using namespace pallix;
-using pallix::test::RecordingGitRunner;
-using pallix::test::RepositoryOnRecorder;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
 
-QStringList args(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '));
-}
-
-class RepositoryLog {
-public:
-    RepositoryLog()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&RepositoryLog::handle);
-    }
-    ~RepositoryLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtInfoMsg && qstrcmp(context.category, lcGitRepository().categoryName()) == 0)
-            s_lines.append(message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
-
 const QString url = QStringLiteral("https://example.com/lib.git");
-
-struct MaintenanceCase {
-    const char* name;
-    std::function<QCoro::Task<void>(GitRepository&)> operation;
-    QList<QStringList> vectors;
-    QStringList logLines;
-};
 
 TEST(GitRepositoryMaintenance, VectorsAndLogLines)
 {
-    const MaintenanceCase cases[] = {
+    runOperationCases({
         {"remove a worktree by force",
          [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), true); },
-         {args("worktree remove --force /w/feature"), args("worktree prune")},
+         {{words("worktree remove --force /w/feature")}, {words("worktree prune")}},
          {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
         {"remove a clean worktree",
          [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), false); },
-         {args("worktree remove /w/feature"), args("worktree prune")},
+         {{words("worktree remove /w/feature")}, {words("worktree prune")}},
          {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
         {"init", [](GitRepository& r) { return r.initSubmodule(QStringLiteral("-lib")); },
-         {args("submodule update --init --recursive -- -lib")}, {QStringLiteral("Initializing submodule '-lib'")}},
+         {{words("submodule update --init --recursive -- -lib")}}, {QStringLiteral("Initializing submodule '-lib'")}},
         {"update", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib")); },
-         {args("submodule update --init -- lib")},
+         {{words("submodule update --init -- lib")}},
          {QStringLiteral("Updating submodule 'lib' in r"), QStringLiteral("Submodule update complete in r")}},
         {"update recursively", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), false); },
-         {args("submodule update --init --recursive -- lib")}, {QStringLiteral("Updating submodule 'lib'")}},
+         {{words("submodule update --init --recursive -- lib")}}, {QStringLiteral("Updating submodule 'lib'")}},
         {"update to the remote", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), true); },
-         {args("submodule update --init --recursive --remote -- lib")},
+         {{words("submodule update --init --recursive --remote -- lib")}},
          {QStringLiteral("Updating submodule 'lib' (remote)")}},
         {"fetch", [](GitRepository& r) { return r.fetchSubmodule(QStringLiteral("lib")); },
-         {args("-C lib fetch --all --prune")}, {}},
+         {{words("-C lib fetch --all --prune")}}, {}},
         {"add on a branch", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), QStringLiteral("dev")); },
-         {{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("dev"),
-           QStringLiteral("--"), url, QStringLiteral("lib")}},
+         {{{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("dev"),
+           QStringLiteral("--"), url, QStringLiteral("lib")}}},
          {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
         {"add", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), std::nullopt); },
-         {{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("--"), url, QStringLiteral("lib")}},
+         {{{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("--"), url, QStringLiteral("lib")}}},
          {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
         {"track with LFS", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("*.psd")); },
-         {args("lfs track *.psd"), args("add -- .gitattributes")}, {}},
-        {"pull LFS objects", [](GitRepository& r) { return r.lfsPull(); }, {args("lfs pull")},
+         {{words("lfs track *.psd")}, {words("add -- .gitattributes")}}, {}},
+        {"pull LFS objects", [](GitRepository& r) { return r.lfsPull(); }, {{words("lfs pull")}},
          {QStringLiteral("Pulling LFS objects in r")}},
         {"archive", [](GitRepository& r) { return r.archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
-         {{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}},
+         {{{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}}},
          {QStringLiteral("Archiving v1.0 in r")}},
-    };
-    for (const MaintenanceCase& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        RepositoryOnRecorder fixture;
-        for (const QStringList& vector : testCase.vectors)
-            fixture.runner->expect(vector);
-        RepositoryLog log;
-        waitForTask(testCase.operation(*fixture.repository));
-        fixture.runner->verify();
-        EXPECT_EQ(log.lines(), testCase.logLines);
-    }
+    });
 }
 
 TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder)
 {
     RepositoryOnRecorder fixture;
-    fixture.runner->expect(args("format-patch -1 --stdout bbb"), QStringLiteral("From bbb\n"));
-    fixture.runner->expect(args("format-patch -1 --stdout aaa"), QStringLiteral("From aaa\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout bbb"), QStringLiteral("From bbb\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout aaa"), QStringLiteral("From aaa\n"));
     RepositoryLog log;
     EXPECT_EQ(waitForTask(fixture.repository->formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
               QByteArray("From bbb\nFrom aaa\n"));
@@ -165,7 +114,7 @@ TEST(GitRepositoryMaintenance, MissingGitLfs)
     const QString notACommand = QStringLiteral("git: 'lfs' is not a git command. See 'git --help'.\n");
     {
         RepositoryOnRecorder fixture;
-        fixture.runner->expect(args("lfs track *.psd"), {}, 1, notACommand);
+        fixture.runner->expect(words("lfs track *.psd"), {}, 1, notACommand);
         try {
             waitForTask(fixture.repository->lfsTrack(QStringLiteral("*.psd")));
             ADD_FAILURE() << "expected lfsNotInstalled";
@@ -176,7 +125,7 @@ TEST(GitRepositoryMaintenance, MissingGitLfs)
     }
     for (const int exitCode : {0, 1}) {
         RepositoryOnRecorder fixture;
-        fixture.runner->expect(args("lfs version"), {}, exitCode, exitCode ? notACommand : QString());
+        fixture.runner->expect(words("lfs version"), {}, exitCode, exitCode ? notACommand : QString());
         EXPECT_EQ(waitForTask(fixture.repository->isLFSInstalled()), exitCode == 0);
     }
 }

@@ -16,7 +16,7 @@ const QString sha(40, QLatin1Char('c'));
 
 QStringList withSha(const char* text)
 {
-    return args(text) << sha;
+    return words(text) << sha;
 }
 
 }  // namespace
@@ -25,10 +25,10 @@ TEST(GitRepositoryMerging, VectorsAndStateLines)
 {
     runOperationCases({
         {"merge", [](GitRepository& r) { return r.merge(QStringLiteral("feature")); },
-         {{args("merge feature")}, branchRead},
+         {{words("merge feature")}, branchRead},
          {QStringLiteral("Merging feature into main in r"), QStringLiteral("r state after merge: normal → normal")}},
         {"rebase", [](GitRepository& r) { return r.rebase(QStringLiteral("origin/main")); },
-         {{args("rebase origin/main")}, branchRead},
+         {{words("rebase origin/main")}, branchRead},
          {QStringLiteral("Rebasing onto origin/main in r"), QStringLiteral("r state after rebase: normal → normal")}},
         {"cherry-pick", [](GitRepository& r) { return r.cherryPick(sha); }, {{withSha("cherry-pick")}, branchRead},
          {QStringLiteral("Cherry-picking ") + sha + QStringLiteral(" in r"),
@@ -38,27 +38,27 @@ TEST(GitRepositoryMerging, VectorsAndStateLines)
          {QStringLiteral("Reverting ") + sha + QStringLiteral(" in r"),
           QStringLiteral("r state after revert: normal → normal")}},
         {"continue a rebase", [](GitRepository& r) { return r.continueRebase(); },
-         {{args("rebase --continue"), 0, {}, {}, noEditor}, branchRead},
+         {{words("rebase --continue"), 0, {}, {}, noEditor}, branchRead},
          {QStringLiteral("Continuing rebase in r"), QStringLiteral("r state after continue-rebase: normal → normal")}},
-        {"abort merge", [](GitRepository& r) { return r.abortMerge(); }, {{args("merge --abort")}, branchRead},
+        {"abort merge", [](GitRepository& r) { return r.abortMerge(); }, {{words("merge --abort")}, branchRead},
          {QStringLiteral("Aborting merge in r"), QStringLiteral("r state: normal → normal")}},
-        {"abort rebase", [](GitRepository& r) { return r.abortRebase(); }, {{args("rebase --abort")}, branchRead},
+        {"abort rebase", [](GitRepository& r) { return r.abortRebase(); }, {{words("rebase --abort")}, branchRead},
          {QStringLiteral("Aborting rebase in r"), QStringLiteral("r state: normal → normal")}},
         {"abort cherry-pick", [](GitRepository& r) { return r.abortCherryPick(); },
-         {{args("cherry-pick --abort")}, branchRead},
+         {{words("cherry-pick --abort")}, branchRead},
          {QStringLiteral("Aborting cherry-pick in r"), QStringLiteral("r state: normal → normal")}},
-        {"abort revert", [](GitRepository& r) { return r.abortRevert(); }, {{args("revert --abort")}, branchRead},
+        {"abort revert", [](GitRepository& r) { return r.abortRevert(); }, {{words("revert --abort")}, branchRead},
          {QStringLiteral("Aborting revert in r"), QStringLiteral("r state: normal → normal")}},
-        {"bisect start", [](GitRepository& r) { return r.bisectStart(); }, {{args("bisect start")}, branchRead},
+        {"bisect start", [](GitRepository& r) { return r.bisectStart(); }, {{words("bisect start")}, branchRead},
          {QStringLiteral("Starting bisect in r"), QStringLiteral("r state after bisect: normal → normal")}},
         {"bisect bad at HEAD", [](GitRepository& r) { return r.bisectBad(std::nullopt); },
-         {{args("bisect bad")}, branchRead},
+         {{words("bisect bad")}, branchRead},
          {QStringLiteral("Bisect bad in r"), QStringLiteral("r state after bisect: normal → normal")}},
         {"bisect good at a commit", [](GitRepository& r) { return r.bisectGood(sha); },
          {{withSha("bisect good")}, branchRead},
          {QStringLiteral("Bisect good ") + sha + QStringLiteral(" in r"),
           QStringLiteral("r state after bisect: normal → normal")}},
-        {"bisect reset", [](GitRepository& r) { return r.bisectReset(); }, {{args("bisect reset")}, branchRead},
+        {"bisect reset", [](GitRepository& r) { return r.bisectReset(); }, {{words("bisect reset")}, branchRead},
          {QStringLiteral("Resetting bisect in r"), QStringLiteral("r state: normal → normal")}},
         {"continue with nothing in progress does nothing", [](GitRepository& r) { return r.continueOperation(); }, {},
          {}},
@@ -76,13 +76,13 @@ TEST(GitRepositoryMerging, ContinueAndAbortFollowTheStateOnDisk)
         QStringList abortCall;
         const char* abortLog;
     } cases[] = {
-        {"MERGE_HEAD", RepositoryState::merge, "merge", args("merge --abort"), "Aborting merge in r"},
-        {"rebase-merge", RepositoryState::rebase, "rebase", args("rebase --abort"), "Aborting rebase in r"},
-        {"rebase-apply", RepositoryState::rebase, "rebase", args("rebase --abort"), "Aborting rebase in r"},
-        {"CHERRY_PICK_HEAD", RepositoryState::cherrypick, "cherry-pick", args("cherry-pick --abort"),
+        {"MERGE_HEAD", RepositoryState::merge, "merge", words("merge --abort"), "Aborting merge in r"},
+        {"rebase-merge", RepositoryState::rebase, "rebase", words("rebase --abort"), "Aborting rebase in r"},
+        {"rebase-apply", RepositoryState::rebase, "rebase", words("rebase --abort"), "Aborting rebase in r"},
+        {"CHERRY_PICK_HEAD", RepositoryState::cherrypick, "cherry-pick", words("cherry-pick --abort"),
          "Aborting cherry-pick in r"},
-        {"REVERT_HEAD", RepositoryState::revert, "revert", args("revert --abort"), "Aborting revert in r"},
-        {"BISECT_LOG", RepositoryState::bisect, nullptr, args("bisect reset"), "Resetting bisect in r"},
+        {"REVERT_HEAD", RepositoryState::revert, "revert", words("revert --abort"), "Aborting revert in r"},
+        {"BISECT_LOG", RepositoryState::bisect, nullptr, words("bisect reset"), "Resetting bisect in r"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marker);
@@ -129,7 +129,7 @@ TEST(GitRepositoryMerging, ContinueGoesByTheStateOnDisk)
     waitForTask(fixture.repository->refreshState());
     fixture.runner->files.remove(QStringLiteral("/r/.git/CHERRY_PICK_HEAD"));
     fixture.runner->files.insert(QStringLiteral("/r/.git/REVERT_HEAD"), {});
-    fixture.runner->expect(RecordingGitRunner::Expectation{args("revert --continue"), {}, std::nullopt, noEditor});
+    fixture.runner->expect(RecordingGitRunner::Expectation{words("revert --continue"), {}, std::nullopt, noEditor});
     fixture.expectCurrentBranchRead();
     RepositoryLog log;
     waitForTask(fixture.repository->continueOperation());
@@ -150,9 +150,9 @@ TEST(GitRepositoryMerging, StopOnAConflictPublishesTheStateThenFails)
         RepositoryState state;
         const char* stateLine;
     } cases[] = {
-        {"merge", [](GitRepository& r) { return r.merge(QStringLiteral("side")); }, args("merge side"), "MERGE_HEAD",
+        {"merge", [](GitRepository& r) { return r.merge(QStringLiteral("side")); }, words("merge side"), "MERGE_HEAD",
          RepositoryState::merge, "r state after merge: normal → merge"},
-        {"rebase", [](GitRepository& r) { return r.rebase(QStringLiteral("side")); }, args("rebase side"),
+        {"rebase", [](GitRepository& r) { return r.rebase(QStringLiteral("side")); }, words("rebase side"),
          "rebase-merge", RepositoryState::rebase, "r state after rebase: normal → rebase"},
         {"cherry-pick", [](GitRepository& r) { return r.cherryPick(sha); }, withSha("cherry-pick"),
          "CHERRY_PICK_HEAD", RepositoryState::cherrypick, "r state after cherry-pick: normal → cherry-pick"},
@@ -219,9 +219,9 @@ TEST(GitRepositoryMerging, BisectFindsTheFirstBadCommit)
         else
             waitForTask(repository->bisectGood(std::nullopt));
     }
-    EXPECT_EQ(QString::fromUtf8(repo.git(args("rev-parse refs/bisect/bad"))).trimmed(), commits[2]);
+    EXPECT_EQ(QString::fromUtf8(repo.git(words("rev-parse refs/bisect/bad"))).trimmed(), commits[2]);
     const QString log = waitForTask(repository->bisectLog());
-    EXPECT_EQ(log, QString::fromUtf8(repo.git(args("bisect log"))));
+    EXPECT_EQ(log, QString::fromUtf8(repo.git(words("bisect log"))));
     EXPECT_TRUE(log.contains(QStringLiteral("git bisect good ") + commits[0]));
     waitForTask(repository->bisectReset());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);

@@ -22,31 +22,31 @@ TEST(GitRepositoryRemotes, FetchAndPullVectors)
     both.skipHooks = true;
     runOperationCases({
         {"fetch one remote", [](GitRepository& r) { return r.fetch(QStringLiteral("origin"), {}); },
-         {{args("fetch --prune origin")}},
+         {{words("fetch --prune origin")}},
          {QStringLiteral("Fetching origin in r"), QStringLiteral("Fetch complete in r")}},
         {"fetch without a remote", [](GitRepository& r) { return r.fetch(std::nullopt, {}); },
-         {{args("fetch --prune")}},
+         {{words("fetch --prune")}},
          {QStringLiteral("Fetching all remotes in r"), QStringLiteral("Fetch complete in r")}},
         {"fast-forward a branch that is not checked out",
          [](GitRepository& r) {
              return r.fastForwardBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("dev"));
          },
-         {{args("fetch origin refs/heads/dev:refs/heads/feature")}},
+         {{words("fetch origin refs/heads/dev:refs/heads/feature")}},
          {QStringLiteral("Fast-forwarding feature from origin/dev")}},
         {"merge passes --no-rebase and --ff, then the options, remote and branch",
          [both](GitRepository& r) {
              return r.pull(QStringLiteral("origin"), QStringLiteral("main"), PullStrategy::merge, both, {});
          },
-         {{args("pull --no-rebase --ff --verify-signatures --no-verify origin main")}, branchRead},
+         {{words("pull --no-rebase --ff --verify-signatures --no-verify origin main")}, branchRead},
          {QStringLiteral("Pulling (merge) from origin in r"), QStringLiteral("r state after pull: normal → normal"),
           QStringLiteral("Pull complete in r")}},
         {"rebase passes only --rebase", [](GitRepository& r) { return r.pull(std::nullopt, PullStrategy::rebase, {}); },
-         {{args("pull --rebase")}, branchRead},
+         {{words("pull --rebase")}, branchRead},
          {QStringLiteral("Pulling (rebase) from upstream in r"), QStringLiteral("r state after pull: normal → normal"),
           QStringLiteral("Pull complete in r")}},
         {"fast-forward only passes only --ff-only",
          [](GitRepository& r) { return r.pull(QStringLiteral("origin"), PullStrategy::fastForwardOnly, {}); },
-         {{args("pull --ff-only origin")}, branchRead},
+         {{words("pull --ff-only origin")}, branchRead},
          {QStringLiteral("Pulling (fastForwardOnly) from origin in r"),
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r")}},
     });
@@ -65,69 +65,69 @@ TEST(GitRepositoryRemotes, PushVectors)
          [onDemandNoHooks](GitRepository& r) {
              return r.push(QStringLiteral("origin"), QStringLiteral("main"), true, false, onDemandNoHooks, {});
          },
-         {{args("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
+         {{words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
          pushed},
         {"upstream and submodule check",
          [check](GitRepository& r) {
              return r.push(QStringLiteral("origin"), QStringLiteral("main"), false, true, check, {});
          },
-         {{args("push -u --recurse-submodules=check origin HEAD:refs/heads/main")}}, pushed},
+         {{words("push -u --recurse-submodules=check origin HEAD:refs/heads/main")}}, pushed},
         {"where git's configuration says", [](GitRepository& r) { return r.push(std::nullopt, false, false, {}); },
-         {{args("push")}}, {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
+         {{words("push")}}, {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"forced to a named remote",
          [](GitRepository& r) { return r.push(QStringLiteral("fork"), true, false, {}); },
-         {{args("push --force-with-lease fork")}},
+         {{words("push --force-with-lease fork")}},
          {QStringLiteral("Pushing --force-with-lease to fork in r"), QStringLiteral("Push complete in r")}},
         {"setting the upstream names origin and the current branch",
          [](GitRepository& r) { return r.push(std::nullopt, false, true, {}); },
-         {{args("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")}, {args("push -u origin topic")}},
+         {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")}, {words("push -u origin topic")}},
          {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"a branch that is not checked out",
          [](GitRepository& r) {
              return r.pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("review"), true);
          },
-         {{args("push -u origin refs/heads/feature:refs/heads/review")}},
+         {{words("push -u origin refs/heads/feature:refs/heads/review")}},
          {QStringLiteral("Pushing feature to origin/review")}},
         {"without tracking",
          [](GitRepository& r) {
              return r.pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("feature"), false);
          },
-         {{args("push origin refs/heads/feature:refs/heads/feature")}},
+         {{words("push origin refs/heads/feature:refs/heads/feature")}},
          {QStringLiteral("Pushing feature to origin/feature")}},
         {"publish", [](GitRepository& r) { return r.publishCurrentBranch(QStringLiteral("origin")); },
-         {{args("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")},
-          {args("push -u origin refs/heads/topic:refs/heads/topic")}},
+         {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")},
+          {words("push -u origin refs/heads/topic:refs/heads/topic")}},
          {QStringLiteral("Publishing topic to origin in r")}},
         {"one tag", [](GitRepository& r) { return r.pushTag(QStringLiteral("v1.0"), QStringLiteral("origin")); },
-         {{args("push origin refs/tags/v1.0")}},
+         {{words("push origin refs/tags/v1.0")}},
          {QStringLiteral("Pushing tag 'v1.0' to origin in r"), QStringLiteral("Tag push complete in r")}},
         {"every tag", [](GitRepository& r) { return r.pushAllTags(QStringLiteral("origin")); },
-         {{args("push origin --tags")}},
+         {{words("push origin --tags")}},
          {QStringLiteral("Pushing all tags to origin in r"), QStringLiteral("All tags pushed in r")}},
         {"delete a remote branch",
          [](GitRepository& r) { return r.deleteRemoteBranch(QStringLiteral("old"), QStringLiteral("origin")); },
-         {{args("push origin --delete old")}}, {QStringLiteral("Deleting old on origin in r")}},
+         {{words("push origin --delete old")}}, {QStringLiteral("Deleting old on origin in r")}},
     });
 }
 
 // Pull first, push only what the upstream lacks; without an upstream, publish.
 TEST(GitRepositoryRemotes, SyncVectors)
 {
-    const QStringList upstreamProbe = args("rev-parse --symbolic-full-name @{u}");
-    const QStringList counts = args("rev-list --left-right --count HEAD...refs/remotes/origin/main");
+    const QStringList upstreamProbe = words("rev-parse --symbolic-full-name @{u}");
+    const QStringList counts = words("rev-list --left-right --count HEAD...refs/remotes/origin/main");
     const QList<Call> branchReadWithUpstream = {
-        {args("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/main\n")},
-        {args("rev-parse HEAD"), 0, QString(40, QLatin1Char('a'))},
+        {words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/main\n")},
+        {words("rev-parse HEAD"), 0, QString(40, QLatin1Char('a'))},
         {upstreamProbe, 0, upstreamRef},
         {upstreamProbe, 0, upstreamRef},
         {counts, 0, QStringLiteral("1\t0\n")},
     };
     QList<Call> diverged = {{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("1\t2\n")},
-                            {args("pull --rebase")}};
+                            {words("pull --rebase")}};
     diverged += branchReadWithUpstream;
-    diverged += QList<Call>{{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("1\t0\n")}, {args("push")}};
+    diverged += QList<Call>{{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("1\t0\n")}, {words("push")}};
     QList<Call> nothingToPush = {{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("0\t2\n")},
-                                 {args("pull --no-rebase --ff")}};
+                                 {words("pull --no-rebase --ff")}};
     nothingToPush += branchReadWithUpstream;
     nothingToPush += QList<Call>{{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("0\t0\n")}};
 
@@ -144,8 +144,8 @@ TEST(GitRepositoryRemotes, SyncVectors)
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r"),
           QStringLiteral("Sync complete in r")}},
         {"no upstream yet", [](GitRepository& r) { return r.sync(QStringLiteral("fork"), PullStrategy::merge, {}); },
-         {{upstreamProbe, 128}, {args("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("main\n")},
-          {args("push -u fork refs/heads/main:refs/heads/main")}},
+         {{upstreamProbe, 128}, {words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("main\n")},
+          {words("push -u fork refs/heads/main:refs/heads/main")}},
          {QStringLiteral("Syncing with fork in r"), QStringLiteral("Publishing main to fork in r"),
           QStringLiteral("Sync complete in r")}},
     });
@@ -154,8 +154,8 @@ TEST(GitRepositoryRemotes, SyncVectors)
 TEST(GitRepositoryRemotes, ProgressGetsPhasesAndNeverChangesTheCommand)
 {
     RepositoryOnRecorder fixture;
-    fixture.runner->expect(args("fetch --prune origin"));
-    fixture.runner->expect(args("push origin HEAD:refs/heads/main"));
+    fixture.runner->expect(words("fetch --prune origin"));
+    fixture.runner->expect(words("push origin HEAD:refs/heads/main"));
     QStringList phases;
     const OperationProgress progress = [&phases](const QString& phase) { phases.append(phase); };
     waitForTask(fixture.repository->fetch(origin, progress));
@@ -169,7 +169,7 @@ TEST(GitRepositoryRemotes, ProgressGetsPhasesAndNeverChangesTheCommand)
 TEST(GitRepositoryRemotes, PullThatStopsOnAConflictPublishesTheMerge)
 {
     RepositoryOnRecorder fixture;
-    fixture.runner->expect(args("pull --no-rebase --ff"), {}, 1,
+    fixture.runner->expect(words("pull --no-rebase --ff"), {}, 1,
                            QStringLiteral("CONFLICT (content): Merge conflict in a.txt\n"
                                           "Automatic merge failed; fix conflicts and then commit the result.\n"));
     fixture.runner->files.insert(QStringLiteral("/r/.git/MERGE_HEAD"), QByteArray(40, 'c'));
@@ -191,20 +191,20 @@ TEST(GitRepositoryRemotes, Queries)
 {
     RepositoryOnRecorder fixture;
     GitRepository& repository = *fixture.repository;
-    const QStringList head = args("symbolic-ref --quiet --short refs/remotes/origin/HEAD");
+    const QStringList head = words("symbolic-ref --quiet --short refs/remotes/origin/HEAD");
     fixture.runner->expect(head, QStringLiteral("origin/trunk\n"));
     EXPECT_EQ(waitForTask(repository.remoteDefaultBranch(origin)), QStringLiteral("trunk"));
     fixture.runner->expect(head, {}, 1);
     EXPECT_EQ(waitForTask(repository.remoteDefaultBranch(origin)), std::nullopt);
 
-    const QStringList tracking = args("rev-parse --verify --quiet refs/remotes/origin/feature");
+    const QStringList tracking = words("rev-parse --verify --quiet refs/remotes/origin/feature");
     fixture.runner->expect(tracking, QString(40, QLatin1Char('a')));
     EXPECT_TRUE(waitForTask(repository.remoteBranchExists(origin, QStringLiteral("feature"))));
     fixture.runner->expect(tracking, {}, 1);
     EXPECT_FALSE(waitForTask(repository.remoteBranchExists(origin, QStringLiteral("feature"))));
 
     // ls-remote's pattern matches the end of longer names too.
-    const QStringList onServer = args("ls-remote --exit-code --heads origin main");
+    const QStringList onServer = words("ls-remote --exit-code --heads origin main");
     const QString sha(40, QLatin1Char('b'));
     const struct {
         int exitCode;
@@ -222,7 +222,7 @@ TEST(GitRepositoryRemotes, Queries)
         EXPECT_EQ(waitForTask(repository.branchExistsOnServer(origin, QStringLiteral("main"))), c.exists) << c.exitCode;
     }
 
-    const QStringList pullFF = args("config --get pull.ff");
+    const QStringList pullFF = words("config --get pull.ff");
     const struct {
         int exitCode;
         QString output;

@@ -190,7 +190,7 @@ TEST(GitRepositoryRewriting, AConflictingRewriteChangesNothing)
                                                       "would conflict. Nothing was changed."));
     }
     EXPECT_EQ(repo.head(), head);
-    EXPECT_EQ(repo.git(args("status --porcelain")), QByteArray());
+    EXPECT_EQ(repo.git(words("status --porcelain")), QByteArray());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Dropping ") + one + QStringLiteral(" in ") + repository->displayName()});
 }
@@ -247,12 +247,7 @@ TEST(GitRepositoryRewriting, RefusedBeforeGitRuns)
         SCOPED_TRACE(c.name);
         RepositoryOnRecorder fixture;
         expectCalls(fixture, c.calls);
-        try {
-            waitForTask(c.operation(*fixture.repository));
-            ADD_FAILURE() << "no failure";
-        } catch (const GitRepositoryError& error) {
-            EXPECT_EQ(error.kind(), c.kind);
-        }
+        expectRepositoryError(*fixture.repository, c.operation, c.kind);
         fixture.runner->verify();
         EXPECT_TRUE(fixture.runner->files.isEmpty());
     }

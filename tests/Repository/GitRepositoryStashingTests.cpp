@@ -1,56 +1,19 @@
 // Stashes and snapshots: the exact vectors and pre-checks on the recording
 // runner, and snapshots on real repositories checked against git's own
 // "stash push".
-#include "Core/Logging.h"
-#include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
-#include "Repository/GitRepository.h"
-#include "support/RepositoryOnRecorder.h"
+#include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 using namespace pallix;
-using pallix::test::RecordingGitRunner;
-using pallix::test::RepositoryOnRecorder;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
 
 const QString nul(QChar(0));
-
-QStringList args(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '));
-}
-
-// The info lines of the repository's log category while alive.
-class RepositoryLog {
-public:
-    RepositoryLog()
-    {
-        s_lines.clear();
-        m_previous = qInstallMessageHandler(&RepositoryLog::handle);
-    }
-    ~RepositoryLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (type == QtInfoMsg && qstrcmp(context.category, lcGitRepository().categoryName()) == 0)
-            s_lines.append(message);
-    }
-    static inline QStringList s_lines;
-    QtMessageHandler m_previous;
-};
 
 QString stashListLine(int index)
 {
@@ -58,49 +21,32 @@ QString stashListLine(int index)
            + QStringLiteral("On main: wip") + nul + QStringLiteral("2024-01-15T10:00:00+00:00\n");
 }
 
-struct StashCase {
-    const char* name;
-    std::function<QCoro::Task<void>(GitRepository&)> operation;
-    QList<QStringList> vectors;
-    QStringList logLines;
-};
-
 TEST(GitRepositoryStashing, VectorsAndLogLines)
 {
-    const StashCase cases[] = {
+    const Call listTwoStashes{words("stash list --format=%gd%x00%H%x00%gs%x00%aI"), 0,
+                              stashListLine(0) + stashListLine(1)};
+    runOperationCases({
         {"push everything",
          [](GitRepository& r) { return r.stashCreate({}, false, {}); },
-         {args("stash push")},
+         {{words("stash push")}},
          {QStringLiteral("Creating stash in r"), QStringLiteral("Stash created in r")}},
         {"push paths with untracked files and a message",
          [](GitRepository& r) {
              return r.stashCreate(QStringLiteral("half done"), true, {QStringLiteral("a.txt"), QStringLiteral("-b c")});
          },
-         {{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked"),
-           QStringLiteral("-m"), QStringLiteral("half done"), QStringLiteral("--"), QStringLiteral("a.txt"),
-           QStringLiteral("-b c")}},
+         {{{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked"),
+            QStringLiteral("-m"), QStringLiteral("half done"), QStringLiteral("--"), QStringLiteral("a.txt"),
+            QStringLiteral("-b c")}}},
          {QStringLiteral("Creating stash (2 files) 'half done' in r"), QStringLiteral("Stash created in r")}},
-        {"pop", [](GitRepository& r) { return r.stashApply(2, true); }, {args("stash pop stash@{2}")},
+        {"pop", [](GitRepository& r) { return r.stashApply(2, true); }, {{words("stash pop stash@{2}")}},
          {QStringLiteral("Stash pop stash@{2} in r")}},
-        {"apply", [](GitRepository& r) { return r.stashApply(0, false); }, {args("stash apply stash@{0}")},
+        {"apply", [](GitRepository& r) { return r.stashApply(0, false); }, {{words("stash apply stash@{0}")}},
          {QStringLiteral("Stash apply stash@{0} in r")}},
         {"drop the last stash of the list",
          [](GitRepository& r) { return r.stashDrop(1); },
-         {args("stash list --format=%gd%x00%H%x00%gs%x00%aI"), args("stash drop stash@{1}")},
+         {listTwoStashes, {words("stash drop stash@{1}")}},
          {}},
-    };
-    for (const StashCase& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        RepositoryOnRecorder fixture;
-        for (const QStringList& vector : testCase.vectors) {
-            const bool isList = vector.value(1) == QLatin1String("list");
-            fixture.runner->expect(vector, isList ? stashListLine(0) + stashListLine(1) : QString());
-        }
-        RepositoryLog log;
-        waitForTask(testCase.operation(*fixture.repository));
-        fixture.runner->verify();
-        EXPECT_EQ(log.lines(), testCase.logLines);
-    }
+    });
 }
 
 TEST(GitRepositoryStashing, IndexOutOfRangeFailsBeforeGitChangesAnything)
@@ -120,15 +66,10 @@ TEST(GitRepositoryStashing, IndexOutOfRangeFailsBeforeGitChangesAnything)
         SCOPED_TRACE(testCase.name);
         RepositoryOnRecorder fixture;
         if (testCase.listsStashes)
-            fixture.runner->expect(args("stash list --format=%gd%x00%H%x00%gs%x00%aI"),
+            fixture.runner->expect(words("stash list --format=%gd%x00%H%x00%gs%x00%aI"),
                                    stashListLine(0) + stashListLine(1));
-        try {
-            waitForTask(testCase.operation(*fixture.repository));
-            ADD_FAILURE() << "expected stashIndexOutOfRange";
-        } catch (const GitRepositoryError& error) {
-            EXPECT_EQ(error.kind(), GitRepositoryError::Kind::stashIndexOutOfRange);
-            EXPECT_EQ(error.description(), QStringLiteral("Stash index %1 is out of range.").arg(testCase.index));
-        }
+        expectRepositoryError(*fixture.repository, testCase.operation, GitRepositoryError::Kind::stashIndexOutOfRange,
+                              QStringLiteral("Stash index %1 is out of range.").arg(testCase.index));
         fixture.runner->verify();
     }
 }
@@ -146,10 +87,10 @@ TEST(GitRepositoryStashing, SnapshotVectors)
         return RecordingGitRunner::Expectation{std::move(arguments), ShellResult::fromStrings(out, {}, 0),
                                                std::move(input), {}};
     };
-    const QStringList stashCreate = args("stash create");
-    const QStringList listUntracked = args("ls-files --others --exclude-standard -z");
-    const QStringList updateIndex = args("update-index --add -z --stdin");
-    const QStringList writeTree = args("write-tree");
+    const QStringList stashCreate = words("stash create");
+    const QStringList listUntracked = words("ls-files --others --exclude-standard -z");
+    const QStringList updateIndex = words("update-index --add -z --stdin");
+    const QStringList writeTree = words("write-tree");
     const QStringList untrackedCommit = {QStringLiteral("commit-tree"), QStringLiteral("T"), QStringLiteral("-m"),
                                          QStringLiteral("index on snapshot")};
     const QStringList store = {QStringLiteral("stash"), QStringLiteral("store"), QStringLiteral("-m"),
@@ -174,7 +115,7 @@ TEST(GitRepositoryStashing, SnapshotVectors)
         {"untracked files only: the stash is built on HEAD",
          true,
          {call(stashCreate, "\n"), call(listUntracked, untrackedList), call(updateIndex, {}, untrackedList.toUtf8()),
-          call(writeTree, "T\n"), call(untrackedCommit, "U\n"), call(args("rev-parse --verify HEAD"), "H\n"),
+          call(writeTree, "T\n"), call(untrackedCommit, "U\n"), call(words("rev-parse --verify HEAD"), "H\n"),
           call({QStringLiteral("commit-tree"), QStringLiteral("H^{tree}"), QStringLiteral("-p"), QStringLiteral("H"),
                 QStringLiteral("-m"), QStringLiteral("index on snapshot")},
                "I\n"),
@@ -214,27 +155,6 @@ TEST(GitRepositoryStashing, SnapshotVectors)
     }
 }
 
-// Everything a snapshot must leave alone: status, index, and every file on disk.
-QString workTreeState(const TempRepo& repo)
-{
-    QString state = QString::fromUtf8(repo.git(args("status --porcelain=v1 -uall --ignored")))
-                    + QString::fromUtf8(repo.git(args("ls-files -s")));
-    QStringList files;
-    QDirIterator it(repo.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!QDir(repo.path()).relativeFilePath(path).startsWith(QStringLiteral(".git/")))
-            files.append(path);
-    }
-    files.sort();
-    for (const QString& path : std::as_const(files)) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        state += QDir(repo.path()).relativeFilePath(path) + QStringLiteral(": ") + QString::fromUtf8(file.readAll());
-    }
-    return state;
-}
-
 QString revision(const TempRepo& repo, const QString& expression)
 {
     const ProcessRunner::Output output = repo.gitUnchecked({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
@@ -257,13 +177,11 @@ std::string stashShape(const TempRepo& repo, const QString& stash)
 // same clock git would make the very same commit and add no new stash entry.
 void gitStashPush(const TempRepo& repo, bool includeUntracked)
 {
-    QStringList arguments = args("stash push --quiet");
+    QStringList arguments = words("stash push --quiet");
     if (includeUntracked)
         arguments << QStringLiteral("--include-untracked");
-    Environment environment = repo.isolatedEnvironment();
-    environment.insert(QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("2024-01-15T11:00:00+00:00"));
-    const GitInvocation invocation{arguments, repo.path(), {}, environment, std::nullopt};
-    const ProcessRunner::Output output = ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), {});
+    const ProcessRunner::Output output = repo.gitIn(
+        repo.path(), arguments, {{QStringLiteral("GIT_COMMITTER_DATE"), QStringLiteral("2024-01-15T11:00:00+00:00")}});
     ASSERT_EQ(output.status, 0) << output.stderrData.toStdString();
 }
 
@@ -280,7 +198,7 @@ TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
          [](TempRepo& repo) {
              repo.writeFile(QStringLiteral("a.txt"), "a changed\n");
              repo.writeFile(QStringLiteral("b.txt"), "b staged\n");
-             repo.git(args("add b.txt"));
+             repo.git(words("add b.txt"));
              repo.writeFile(QStringLiteral("new file.txt"), "new\n");
              repo.writeFile(QStringLiteral("dir/deep.txt"), "deep\n");
              repo.writeFile(QStringLiteral("build.log"), "ignored\n");
@@ -307,7 +225,7 @@ TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
         repo.writeFile(QStringLiteral("b.txt"), "b\n");
         repo.commit(QStringLiteral("base"));
         testCase.change(repo);
-        const QString before = workTreeState(repo);
+        const QString before = repo.workTreeState();
 
         QTemporaryDir temporaryFolder;
         const QByteArray savedTemp = qgetenv("TMPDIR");
@@ -318,7 +236,7 @@ TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
         qputenv("TMPDIR", savedTemp);
 
         ASSERT_TRUE(saved);
-        EXPECT_EQ(workTreeState(repo), before);
+        EXPECT_EQ(repo.workTreeState(), before);
         EXPECT_TRUE(QDir(temporaryFolder.path()).isEmpty()) << "the temporary index was left behind";
         const QList<StashEntry> stashes = waitForTask(repository->stashes());
         ASSERT_EQ(stashes.size(), 1);
@@ -330,8 +248,8 @@ TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
         // everything, untracked files included.
         gitStashPush(repo, testCase.includeUntracked);
         EXPECT_EQ(stashShape(repo, QStringLiteral("stash@{1}")), stashShape(repo, QStringLiteral("stash@{0}")));
-        repo.git(args("stash apply --quiet --index stash@{1}"));
-        EXPECT_EQ(workTreeState(repo), before);
+        repo.git(words("stash apply --quiet --index stash@{1}"));
+        EXPECT_EQ(repo.workTreeState(), before);
     }
 }
 

@@ -21,25 +21,6 @@ std::unique_ptr<GitRepository> openRepository(const TempRepo& repo, const QStrin
     return waitForTask(GitRepository::open(path.isEmpty() ? repo.path() : path, repo.runner()));
 }
 
-// main and side both change the same line of file.txt.
-void makeConflictingBranches(TempRepo& repo)
-{
-    repo.commitFile(QStringLiteral("file.txt"), "base\n", QStringLiteral("base"));
-    repo.createBranch(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("file.txt"), "main\n", QStringLiteral("main change"));
-    repo.checkout(QStringLiteral("side"));
-    repo.commitFile(QStringLiteral("file.txt"), "side\n", QStringLiteral("side change"));
-    repo.checkout(QStringLiteral("main"));
-}
-
-void runGit(const TempRepo& repo, const QString& directory, const QStringList& arguments,
-            const Environment& extra = {})
-{
-    GitInvocation invocation{arguments, directory, {}, repo.isolatedEnvironment(), std::nullopt};
-    layEnvironment(invocation.environment, extra);
-    ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), std::nullopt);
-}
-
 }  // namespace
 
 TEST(GitRepositoryOpening, FolderThatIsNoRepositoryFails)
@@ -113,8 +94,8 @@ TEST(GitRepositoryState, DetectsEveryInProgressOperation)
     };
     for (const Case& c : cases) {
         TempRepo repo;
-        makeConflictingBranches(repo);
-        runGit(repo, repo.path(), c.arguments, c.environment);
+        repo.makeConflictingBranches();
+        repo.gitIn(repo.path(), c.arguments, c.environment);
         EXPECT_EQ(openRepository(repo)->repositoryState(), c.expected) << c.name;
     }
 }
@@ -122,11 +103,11 @@ TEST(GitRepositoryState, DetectsEveryInProgressOperation)
 TEST(GitRepositoryState, LinkedWorktreeHasItsOwnState)
 {
     TempRepo repo;
-    makeConflictingBranches(repo);
+    repo.makeConflictingBranches();
     const QString linked = repo.path() + QStringLiteral("-linked");
     repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"),
               QStringLiteral("other"), linked, QStringLiteral("main")});
-    runGit(repo, linked, {QStringLiteral("merge"), QStringLiteral("side")});
+    repo.gitIn(linked, {QStringLiteral("merge"), QStringLiteral("side")});
 
     EXPECT_EQ(openRepository(repo, linked)->repositoryState(), RepositoryState::merge);
     EXPECT_EQ(openRepository(repo)->repositoryState(), RepositoryState::normal);
@@ -136,7 +117,7 @@ TEST(GitRepositoryState, LinkedWorktreeHasItsOwnState)
 TEST(GitRepositoryState, RefreshPublishesOnlyChanges)
 {
     TempRepo repo;
-    makeConflictingBranches(repo);
+    repo.makeConflictingBranches();
     repo.gitUnchecked({QStringLiteral("merge"), QStringLiteral("side")});
     std::unique_ptr<GitRepository> repository = openRepository(repo);
     ASSERT_EQ(repository->repositoryState(), RepositoryState::merge);

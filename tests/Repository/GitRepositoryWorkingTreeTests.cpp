@@ -1,51 +1,20 @@
 // The working tree and the index: exact vectors, inputs, files written and
 // log lines on the recording runner; pre-checks; and the behaviours that
 // need real git (what a discard keeps, ignore escaping, moves, conflicts).
-#include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
-#include "Repository/GitRepository.h"
-#include "support/RepositoryLog.h"
-#include "support/RepositoryOnRecorder.h"
+#include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <gtest/gtest.h>
-
-#include <functional>
-
 using namespace pallix;
-using pallix::test::RepositoryLog;
-using pallix::test::RepositoryOnRecorder;
-using pallix::test::TempRepo;
+using namespace pallix::test;
 
 namespace {
 
-QStringList args(const char* text)
-{
-    return QString::fromUtf8(text).split(QLatin1Char(' '));
-}
-
 const QString nul(QChar(0));
 const QString patchText = QStringLiteral("diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-1\n+2\n");
-
-struct Call {
-    QStringList arguments;
-    int exitCode = 0;
-    QString output = {};
-    std::optional<QByteArray> input = std::nullopt;
-};
-const Call branchRead{{QStringLiteral("<current branch read>")}};
-
-struct Case {
-    const char* name;
-    std::function<QCoro::Task<void>(GitRepository&)> operation;
-    QList<Call> calls;
-    QStringList logLines;
-    QHash<QString, QByteArray> filesBefore = {};
-    QHash<QString, QByteArray> filesAfter = {};  // checked when not empty
-};
 
 QString readFile(const QString& path)
 {
@@ -68,24 +37,24 @@ std::unique_ptr<GitRepository> open(const TempRepo& repo)
 TEST(GitRepositoryWorkingTree, Vectors)
 {
     const QStringList unbornPaths{QStringLiteral("a.txt"), QStringLiteral("-n b.txt")};
-    const QList<Case> cases = {
+    runOperationCases({
         {"stage paths", [&](GitRepository& r) { return r.stage(unbornPaths); },
          {{{QStringLiteral("add"), QStringLiteral("--"), QStringLiteral("a.txt"), QStringLiteral("-n b.txt")}}},
          {QStringLiteral("Staging 2 paths in r")}},
-        {"stage everything", [](GitRepository& r) { return r.stageAll(); }, {{args("add -A")}},
+        {"stage everything", [](GitRepository& r) { return r.stageAll(); }, {{words("add -A")}},
          {QStringLiteral("Staging everything in r")}},
         {"unstage paths", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
-         {{args("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
-          {args("restore --staged -- a.txt")}},
+         {{words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
+          {words("restore --staged -- a.txt")}},
          {QStringLiteral("Unstaging 1 paths in r")}},
         {"unstage paths before the first commit", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
-         {{args("rev-parse --verify --quiet HEAD"), 1}, {args("reset HEAD -- a.txt")}},
+         {{words("rev-parse --verify --quiet HEAD"), 1}, {words("reset HEAD -- a.txt")}},
          {QStringLiteral("Unstaging 1 paths in r")}},
         {"unstage everything", [](GitRepository& r) { return r.unstageAll(); },
-         {{args("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))}, {args("reset HEAD")}},
+         {{words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))}, {words("reset HEAD")}},
          {QStringLiteral("Unstaging everything in r")}},
         {"unstage everything before the first commit", [](GitRepository& r) { return r.unstageAll(); },
-         {{args("rev-parse --verify --quiet HEAD"), 1}, {args("reset")}}, {QStringLiteral("Unstaging everything in r")}},
+         {{words("rev-parse --verify --quiet HEAD"), 1}, {words("reset")}}, {QStringLiteral("Unstaging everything in r")}},
         {"nothing to do for no paths",
          [](GitRepository& r) -> QCoro::Task<void> {
              const QStringList none;
@@ -100,40 +69,40 @@ TEST(GitRepositoryWorkingTree, Vectors)
          [](GitRepository& r) {
              return r.discardChanges({QStringLiteral("t.txt"), QStringLiteral("u.txt"), QStringLiteral("d/v.txt")});
          },
-         {{args("ls-files --others --exclude-standard -z -- t.txt u.txt d/v.txt"), 0,
+         {{words("ls-files --others --exclude-standard -z -- t.txt u.txt d/v.txt"), 0,
            QStringLiteral("u.txt") + nul + QStringLiteral("d/v.txt") + nul},
-          {args("clean -f -- u.txt d/v.txt")},
-          {args("restore --source=HEAD --staged --worktree -- t.txt")}},
+          {words("clean -f -- u.txt d/v.txt")},
+          {words("restore --source=HEAD --staged --worktree -- t.txt")}},
          {QStringLiteral("Discarding changes to 3 paths in r")}},
         {"discard tracked paths only", [](GitRepository& r) { return r.discardChanges({QStringLiteral("t.txt")}); },
-         {{args("ls-files --others --exclude-standard -z -- t.txt")},
-          {args("restore --source=HEAD --staged --worktree -- t.txt")}},
+         {{words("ls-files --others --exclude-standard -z -- t.txt")},
+          {words("restore --source=HEAD --staged --worktree -- t.txt")}},
          {QStringLiteral("Discarding changes to 1 paths in r")}},
         {"stage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
-         {{args("apply --cached --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {{.arguments = words("apply --cached --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the index in r")}},
         {"unstage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, true); },
-         {{args("apply --cached --reverse --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {{.arguments = words("apply --cached --reverse --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the index in r")}},
         {"discard lines", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), false, true); },
-         {{args("apply --reverse --whitespace=nowarn -"), 0, {}, patchText.toUtf8()}},
+         {{.arguments = words("apply --reverse --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the work tree in r")}},
         {"apply a patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p/x.patch"), false, false); },
-         {{args("apply --whitespace=nowarn /p/x.patch")}}, {QStringLiteral("Applying patch /p/x.patch in r")}},
+         {{words("apply --whitespace=nowarn /p/x.patch")}}, {QStringLiteral("Applying patch /p/x.patch in r")}},
         {"check a patch file against the index",
          [](GitRepository& r) { return r.applyPatch(QStringLiteral("x.patch"), true, true); },
-         {{args("apply --whitespace=nowarn --index --check /r/x.patch")}},
+         {{words("apply --whitespace=nowarn --index --check /r/x.patch")}},
          {QStringLiteral("Applying patch x.patch in r")}},
         {"stop tracking", [](GitRepository& r) { return r.stopTracking({QStringLiteral("build")}); },
-         {{args("rm --cached -r --quiet -- build")}}, {QStringLiteral("Stopping tracking of 1 paths in r")}},
+         {{words("rm --cached -r --quiet -- build")}}, {QStringLiteral("Stopping tracking of 1 paths in r")}},
         {"move a tracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
-         {{args("ls-files -z -- a.txt"), 0, QStringLiteral("a.txt") + nul}, {args("mv -- a.txt docs/b.txt")}},
+         {{words("ls-files -z -- a.txt"), 0, QStringLiteral("a.txt") + nul}, {words("mv -- a.txt docs/b.txt")}},
          {QStringLiteral("Moving a.txt to docs/b.txt in r")}, {{QStringLiteral("/r/a.txt"), "a\n"}}},
         {"move an untracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("u.txt"), QStringLiteral("docs/u.txt")); },
-         {{args("ls-files -z -- u.txt")}}, {QStringLiteral("Moving u.txt to docs/u.txt in r")},
+         {{words("ls-files -z -- u.txt")}}, {QStringLiteral("Moving u.txt to docs/u.txt in r")},
          {{QStringLiteral("/r/u.txt"), "u\n"}}, {{QStringLiteral("/r/docs/u.txt"), "u\n"}}},
         {"restore from a revision", [](GitRepository& r) { return r.restoreFile(QStringLiteral("a.txt"), QStringLiteral("HEAD~2"), QStringLiteral("a.txt")); },
-         {{args("restore --source=HEAD~2 --worktree -- a.txt")}}, {QStringLiteral("Restoring a.txt from HEAD~2")}},
+         {{words("restore --source=HEAD~2 --worktree -- a.txt")}}, {QStringLiteral("Restoring a.txt from HEAD~2")}},
         {"restore from an older path",
          [](GitRepository& r) { return r.restoreFile(QStringLiteral("new/a.txt"), QStringLiteral("abc123"), QStringLiteral("old a.txt")); },
          {{{QStringLiteral("show"), QStringLiteral("abc123:old a.txt")}, 0, QStringLiteral("old content\n")}},
@@ -143,58 +112,38 @@ TEST(GitRepositoryWorkingTree, Vectors)
          {QStringLiteral("Ignoring 2 patterns in r")}, {{QStringLiteral("/r/.gitignore"), "node_modules"}},
          {{QStringLiteral("/r/.gitignore"), "node_modules\n*.log\n/build/\n"}}},
         {"ignore locally", [](GitRepository& r) { return r.ignore({QStringLiteral("*.tmp")}, true); },
-         {{args("rev-parse --git-path info/exclude"), 0, QStringLiteral(".git/info/exclude\n")}},
+         {{words("rev-parse --git-path info/exclude"), 0, QStringLiteral(".git/info/exclude\n")}},
          {QStringLiteral("Ignoring 1 patterns in r")}, {}, {{QStringLiteral("/r/.git/info/exclude"), "*.tmp\n"}}},
-        {"clean files", [](GitRepository& r) { return r.cleanUntracked(false, true); }, {{args("clean -f")}},
+        {"clean files", [](GitRepository& r) { return r.cleanUntracked(false, true); }, {{words("clean -f")}},
          {QStringLiteral("Cleaning untracked in r"), QStringLiteral("Clean complete in r")}},
-        {"clean files and folders", [](GitRepository& r) { return r.cleanUntracked(true, true); }, {{args("clean -f -d")}},
+        {"clean files and folders", [](GitRepository& r) { return r.cleanUntracked(true, true); }, {{words("clean -f -d")}},
          {QStringLiteral("Cleaning untracked (+ dirs) in r"), QStringLiteral("Clean complete in r")}},
         {"reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
-         {{args("reset --hard abc123")}, branchRead},
+         {{words("reset --hard abc123")}, branchRead},
          {QStringLiteral("Resetting (hard) to abc123 in r"), QStringLiteral("Reset complete in r")}},
         {"soft reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
-         {{args("reset --soft abc123")}, branchRead},
+         {{words("reset --soft abc123")}, branchRead},
          {QStringLiteral("Resetting (soft) to abc123 in r"), QStringLiteral("Reset complete in r")}},
         {"take our side", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::ours); },
-         {{args("cat-file -e :2:f.txt")}, {args("checkout --ours -- f.txt")}, {args("add -- f.txt")}},
+         {{words("cat-file -e :2:f.txt")}, {words("checkout --ours -- f.txt")}, {words("add -- f.txt")}},
          {QStringLiteral("Resolving f.txt with ours in r")}},
         {"take their deletion", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
-         {{args("cat-file -e :3:f.txt"), 128}, {args("rm -- f.txt")}},
+         {{words("cat-file -e :3:f.txt"), 128}, {words("rm -- f.txt")}},
          {QStringLiteral("Resolving f.txt with theirs in r")}},
         {"mark a present file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
-         {{args("add -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")},
+         {{words("add -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")},
          {{QStringLiteral("/r/f.txt"), "merged\n"}}},
         {"mark a deleted file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
-         {{args("rm -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")}},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        RepositoryOnRecorder fixture;
-        for (auto it = testCase.filesBefore.cbegin(); it != testCase.filesBefore.cend(); ++it)
-            fixture.runner->files.insert(it.key(), it.value());
-        for (const Call& call : testCase.calls) {
-            if (call.arguments == branchRead.arguments) {
-                fixture.expectCurrentBranchRead();
-                continue;
-            }
-            fixture.runner->expect({call.arguments, ShellResult::fromStrings(call.output, {}, call.exitCode),
-                                    call.input, {}});
-        }
-        RepositoryLog log;
-        waitForTask(testCase.operation(*fixture.repository));
-        fixture.runner->verify();
-        EXPECT_EQ(log.lines(), testCase.logLines);
-        for (auto it = testCase.filesAfter.cbegin(); it != testCase.filesAfter.cend(); ++it)
-            EXPECT_EQ(fixture.runner->files.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
-    }
+         {{words("rm -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")}},
+    });
 }
 
 TEST(GitRepositoryWorkingTree, ConflictVersionsReadBothStages)
 {
     RepositoryOnRecorder fixture;
-    fixture.runner->expect(args("cat-file -e :2:f.txt"));
-    fixture.runner->expect(args("show :2:f.txt"), QStringLiteral("ours\n"));
-    fixture.runner->expect(args("cat-file -e :3:f.txt"), {}, 128, QStringLiteral("fatal: path 'f.txt' is in the index, but not at stage 3\n"));
+    fixture.runner->expect(words("cat-file -e :2:f.txt"));
+    fixture.runner->expect(words("show :2:f.txt"), QStringLiteral("ours\n"));
+    fixture.runner->expect(words("cat-file -e :3:f.txt"), {}, 128, QStringLiteral("fatal: path 'f.txt' is in the index, but not at stage 3\n"));
     const ConflictVersions versions = waitForTask(fixture.repository->conflictVersions(QStringLiteral("f.txt")));
     EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
     fixture.runner->verify();
@@ -213,10 +162,11 @@ TEST(GitRepositoryWorkingTree, FailuresAndRefusals)
     const QString refused = QStringLiteral("error: patch failed: a.txt:1\nerror: a.txt: patch does not apply\n");
     const Refusal cases[] = {
         {"a refused patch text", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
-         {{args("apply --cached --whitespace=nowarn -"), 1, {}, patchText.toUtf8()}}, Kind::applyPatchFailed,
+         {{.arguments = words("apply --cached --whitespace=nowarn -"), .exitCode = 1, .input = patchText.toUtf8()}},
+         Kind::applyPatchFailed,
          QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
         {"a refused patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p.diff"), false, true); },
-         {{args("apply --whitespace=nowarn --check /p.diff"), 1}}, Kind::applyPatchFailed,
+         {{words("apply --whitespace=nowarn --check /p.diff"), 1}}, Kind::applyPatchFailed,
          QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
         {"moving onto an existing file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
          {}, Kind::destinationExists, QStringLiteral("“b.txt” already exists.")},
@@ -232,13 +182,7 @@ TEST(GitRepositoryWorkingTree, FailuresAndRefusals)
         fixture.runner->files.insert(QStringLiteral("/r/docs/b.txt"), "b\n");
         for (const Call& call : refusal.calls)
             fixture.runner->expect({call.arguments, ShellResult::fromStrings({}, refused, call.exitCode), call.input, {}});
-        try {
-            waitForTask(refusal.operation(*fixture.repository));
-            ADD_FAILURE() << "went through";
-        } catch (const GitRepositoryError& error) {
-            EXPECT_EQ(error.kind(), refusal.kind);
-            EXPECT_EQ(error.description(), refusal.text);
-        }
+        expectRepositoryError(*fixture.repository, refusal.operation, refusal.kind, refusal.text);
         fixture.runner->verify();
         EXPECT_EQ(fixture.runner->files.value(QStringLiteral("/r/docs/b.txt")), "b\n");
     }
@@ -298,7 +242,7 @@ TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
     repo.commit(QStringLiteral("base"));
     repo.writeFile(QStringLiteral("t.txt"), "changed\n");
     repo.writeFile(QStringLiteral("keep.txt"), "keep changed\n");
-    repo.git(args("rm --quiet d/t2.txt"));
+    repo.git(words("rm --quiet d/t2.txt"));
     repo.writeFile(QStringLiteral("new staged.txt"), "n\n");
     repo.git({QStringLiteral("add"), QStringLiteral("new staged.txt")});
     repo.writeFile(QStringLiteral("u.txt"), "u\n");
@@ -309,7 +253,7 @@ TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
     waitForTask(open(repo)->discardChanges({QStringLiteral("t.txt"), QStringLiteral("d/t2.txt"),
                                             QStringLiteral("new staged.txt"), QStringLiteral("u.txt"),
                                             QStringLiteral("d/u2.txt")}));
-    EXPECT_EQ(gitText(repo, args("status --porcelain -uall")),
+    EXPECT_EQ(gitText(repo, words("status --porcelain -uall")),
               QStringLiteral(" M keep.txt\n?? d/other.txt\n?? other.txt\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("t.txt"))), QStringLiteral("t\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("d/t2.txt"))), QStringLiteral("t2\n"));
@@ -321,18 +265,18 @@ TEST(GitRepositoryWorkingTree, UnstageBeforeAndAfterTheFirstCommit)
     TempRepo repo;
     repo.writeFile(QStringLiteral("a.txt"), "a\n");
     repo.writeFile(QStringLiteral("b.txt"), "b\n");
-    repo.git(args("add a.txt b.txt"));
+    repo.git(words("add a.txt b.txt"));
     std::unique_ptr<GitRepository> repository = open(repo);
     waitForTask(repository->unstage({QStringLiteral("a.txt")}));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("A  b.txt\n?? a.txt\n"));
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("A  b.txt\n?? a.txt\n"));
     waitForTask(repository->unstageAll());
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("?? a.txt\n?? b.txt\n"));
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("?? a.txt\n?? b.txt\n"));
 
     repo.commit(QStringLiteral("both"));
     repo.writeFile(QStringLiteral("a.txt"), "a2\n");
     waitForTask(repository->stageAll());
     waitForTask(repository->unstage({QStringLiteral("a.txt")}));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral(" M a.txt\n"));
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral(" M a.txt\n"));
 }
 
 // A tracked file moves in the index (a rename), an untracked one on disk,
@@ -345,7 +289,7 @@ TEST(GitRepositoryWorkingTree, MoveFile)
     std::unique_ptr<GitRepository> repository = open(repo);
     waitForTask(repository->moveFile(QStringLiteral("t.txt"), QStringLiteral("new dir/t.txt")));
     waitForTask(repository->moveFile(QStringLiteral("u.txt"), QStringLiteral("other/u.txt")));
-    EXPECT_EQ(gitText(repo, args("status --porcelain -uall")),
+    EXPECT_EQ(gitText(repo, words("status --porcelain -uall")),
               QStringLiteral("R  t.txt -> \"new dir/t.txt\"\n?? other/u.txt\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("other/u.txt"))), QStringLiteral("u\n"));
     try {
@@ -376,16 +320,16 @@ TEST(GitRepositoryWorkingTree, ConflictSidesOnARealMerge)
         repo.createBranch(QStringLiteral("side"));
         repo.commitFile(QStringLiteral("f.txt"), "ours\n", QStringLiteral("ours"));
         repo.checkout(QStringLiteral("side"));
-        repo.git(args("rm --quiet f.txt"));
+        repo.git(words("rm --quiet f.txt"));
         repo.commit(QStringLiteral("delete"));
         repo.checkout(QStringLiteral("main"));
-        repo.gitUnchecked(args("merge side"));
+        repo.gitUnchecked(words("merge side"));
         std::unique_ptr<GitRepository> repository = open(repo);
 
         const ConflictVersions versions = waitForTask(repository->conflictVersions(QStringLiteral("f.txt")));
         EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
         waitForTask(repository->resolveConflict(QStringLiteral("f.txt"), resolution.side));
-        EXPECT_EQ(gitText(repo, args("status --porcelain")), resolution.status);
+        EXPECT_EQ(gitText(repo, words("status --porcelain")), resolution.status);
         EXPECT_EQ(QFile::exists(repo.filePath(QStringLiteral("f.txt"))), resolution.fileKept);
     }
 }
@@ -397,11 +341,11 @@ TEST(GitRepositoryWorkingTree, PatchTextsOnARealIndex)
     repo.writeFile(QStringLiteral("a.txt"), "2\n");
     std::unique_ptr<GitRepository> repository = open(repo);
     waitForTask(repository->applyPatchText(patchText.toUtf8(), true, false));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral("M  a.txt\n"));
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("M  a.txt\n"));
     waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QStringLiteral(" M a.txt\n"));
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral(" M a.txt\n"));
     waitForTask(repository->applyPatchText(patchText.toUtf8(), false, true));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QString());
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
     try {
         waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
         ADD_FAILURE() << "a patch that does not apply went through";
@@ -415,12 +359,12 @@ TEST(GitRepositoryWorkingTree, RestoreFromAnOlderPath)
 {
     TempRepo repo;
     const QString first = repo.commitFile(QStringLiteral("old.txt"), "first\n", QStringLiteral("one"));
-    repo.git(args("mv old.txt new.txt"));
+    repo.git(words("mv old.txt new.txt"));
     repo.commitFile(QStringLiteral("new.txt"), "second\n", QStringLiteral("two"));
     std::unique_ptr<GitRepository> repository = open(repo);
     waitForTask(repository->restoreFile(QStringLiteral("new.txt"), first, QStringLiteral("old.txt")));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("first\n"));
     waitForTask(repository->restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\n"));
-    EXPECT_EQ(gitText(repo, args("status --porcelain")), QString());
+    EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
 }

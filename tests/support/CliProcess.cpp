@@ -1,6 +1,7 @@
 #include "support/CliProcess.h"
 
 #include "Process/ProcessRunner.h"
+#include "support/TempRepo.h"
 
 #include <QDir>
 
@@ -12,6 +13,11 @@ CliRun runCli(const QStringList& arguments, Environment environment, const std::
     const ProcessRunner::Launch launch{QStringLiteral(PALLIX_CLI_PATH), arguments, QDir::tempPath(), environment};
     const ProcessRunner::Output output = ProcessRunner::runBlocking(launch, input);
     return {output.status, output.stdoutData, QString::fromUtf8(output.stderrData)};
+}
+
+CliRun cliIn(const TempRepo& repo, const QStringList& arguments, const std::optional<QByteArray>& input)
+{
+    return runCli(QStringList{QStringLiteral("-C"), repo.path()} + arguments, repo.isolatedEnvironment(), input);
 }
 
 }  // namespace pallix::test

@@ -1,6 +1,7 @@
 #include "support/TempRepo.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -81,6 +82,14 @@ ProcessRunner::Output TempRepo::gitUnchecked(const QStringList& arguments,
     return ProcessRunner::runBlocking(runner.launchFor(invocation), input);
 }
 
+ProcessRunner::Output TempRepo::gitIn(const QString& directory, const QStringList& arguments,
+                                      const Environment& extra) const
+{
+    GitInvocation invocation{arguments, directory, {}, isolatedEnvironment(), QByteArray()};
+    layEnvironment(invocation.environment, extra);
+    return ProcessRunner::runBlocking(LocalGitRunner().launchFor(invocation), invocation.input);
+}
+
 QByteArray TempRepo::git(const QStringList& arguments, const std::optional<QByteArray>& input) const
 {
     const ProcessRunner::Output output = gitUnchecked(arguments, input);
@@ -152,9 +161,48 @@ QString TempRepo::commitFile(const QString& relativePath, const QByteArray& cont
     return commit(message);
 }
 
+QString TempRepo::commitFileOn(const QString& branch, const QString& relativePath, const QByteArray& content,
+                               const QString& message)
+{
+    checkout(branch);
+    const QString id = commitFile(relativePath, content, message);
+    checkout(QStringLiteral("-"));
+    return id;
+}
+
+void TempRepo::makeConflictingBranches(const QString& relativePath)
+{
+    commitFile(relativePath, "base\n", QStringLiteral("base"));
+    createBranch(QStringLiteral("side"));
+    commitFile(relativePath, "main\n", QStringLiteral("on main"));
+    commitFileOn(QStringLiteral("side"), relativePath, "side\n", QStringLiteral("on side"));
+}
+
 QString TempRepo::head() const
 {
     return QString::fromUtf8(git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")})).trimmed();
+}
+
+QString TempRepo::workTreeState() const
+{
+    QString state =
+        QString::fromUtf8(git({QStringLiteral("status"), QStringLiteral("--porcelain=v1"), QStringLiteral("-uall"),
+                               QStringLiteral("--ignored")}))
+        + QString::fromUtf8(git({QStringLiteral("ls-files"), QStringLiteral("-s")}));
+    QStringList files;
+    QDirIterator it(m_path, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(m_path).relativeFilePath(it.next());
+        if (!relative.startsWith(QStringLiteral(".git/")))
+            files.append(relative);
+    }
+    files.sort();
+    for (const QString& relative : std::as_const(files)) {
+        QFile file(filePath(relative));
+        file.open(QIODevice::ReadOnly);
+        state += relative + QStringLiteral(": ") + QString::fromUtf8(file.readAll());
+    }
+    return state;
 }
 
 void TempRepo::createBranch(const QString& name, const QString& startPoint) const

@@ -30,6 +30,11 @@ public:
     // Runs git and returns whatever happened.
     ProcessRunner::Output gitUnchecked(const QStringList& arguments,
                                        const std::optional<QByteArray>& input = std::nullopt) const;
+    // Runs git in `directory` (a linked worktree, a submodule, a clone beside
+    // the repository) with `extra` laid over the isolated variables, and
+    // returns whatever happened. Standard input is empty.
+    ProcessRunner::Output gitIn(const QString& directory, const QStringList& arguments,
+                                const Environment& extra = {}) const;
 
     void writeFile(const QString& relativePath, const QByteArray& content) const;
     // Adds lines to the configuration git reads as the user's global one.
@@ -41,7 +46,17 @@ public:
     QString commit(const QString& message);
     // Writes one file and commits it.
     QString commitFile(const QString& relativePath, const QByteArray& content, const QString& message);
+    // The same on `branch`, then back to the branch checked out before.
+    QString commitFileOn(const QString& branch, const QString& relativePath, const QByteArray& content,
+                         const QString& message);
+    // Commits `relativePath` holding "base\n", then changes its one line to
+    // "main\n" on main and to "side\n" on a new branch "side". main stays
+    // checked out; merging side stops on a conflict in that file.
+    void makeConflictingBranches(const QString& relativePath = QStringLiteral("f.txt"));
     QString head() const;
+    // Status (ignored files too), the index, and every file on disk outside
+    // .git with its content: what must not change when only refs or stashes may.
+    QString workTreeState() const;
 
     void createBranch(const QString& name, const QString& startPoint = QStringLiteral("HEAD")) const;
     void checkout(const QString& name) const;

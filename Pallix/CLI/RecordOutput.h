@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CliContext.h"
+#include "RecordJson.h"
+#include "RecordTable.h"
+
+namespace pallix::cli {
+
+// What a read prints: the record(s) as JSON with --json, else as a table
+// (nothing for an empty list).
+template <typename Value>
+void printValue(CliContext& context, const Value& value)
+{
+    if (context.json()) {
+        context.printJson(toJson(value));
+        return;
+    }
+    const QString table = toTable(value);
+    if (!table.isEmpty())
+        context.print(table);
+}
+
+}  // namespace pallix::cli
