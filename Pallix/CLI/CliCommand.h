@@ -16,5 +16,7 @@ struct CliCommand {
 
 // Every command, in the order the help lists them.
 const QList<CliCommand>& commandTable();
+// The synopsis and every command with its summary.
+QString usageText();
 
 }  // namespace pallix::cli

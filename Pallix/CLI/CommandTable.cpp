@@ -6,6 +6,7 @@ namespace pallix::cli {
 const QList<CliCommand>& commandTable()
 {
     static const QList<CliCommand> table = {
+        {"help", "help", "this list", &helpCommand},
         {"version", "version", "the installed git's version", &versionCommand},
         {"message", "message --command NAME", "the sentence shown for git's standard error read from stdin",
          &messageCommand},
@@ -137,6 +138,14 @@ const QList<CliCommand>& commandTable()
          &rebaseInteractiveCommand},
     };
     return table;
+}
+
+QString usageText()
+{
+    QString text = QStringLiteral("usage: pallix-cli [-C DIR] [--json] COMMAND [ARGS...]\n\ncommands:\n");
+    for (const CliCommand& command : commandTable())
+        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(command.usage), QString::fromLatin1(command.summary));
+    return text;
 }
 
 }  // namespace pallix::cli

@@ -6,6 +6,7 @@
 
 namespace pallix::cli {
 
+QCoro::Task<int> helpCommand(CliContext& context);
 QCoro::Task<int> versionCommand(CliContext& context);
 QCoro::Task<int> messageCommand(CliContext& context);
 QCoro::Task<int> demoCommand(CliContext& context);

@@ -1,3 +1,4 @@
+#include "CliCommand.h"
 #include "Commands.h"
 #include "WriteCommandSupport.h"
 
@@ -7,6 +8,13 @@
 #include "CliServices.h"
 
 namespace pallix::cli {
+
+QCoro::Task<int> helpCommand(CliContext& context)
+{
+    context.expectNoMoreArguments();
+    context.print(usageText());
+    co_return 0;
+}
 
 QCoro::Task<int> versionCommand(CliContext& context)
 {

@@ -15,14 +15,6 @@ using namespace pallix::cli;
 
 namespace {
 
-QString usageText()
-{
-    QString text = QStringLiteral("usage: pallix-cli [-C DIR] [--json] COMMAND [ARGS...]\n\ncommands:\n");
-    for (const CliCommand& command : commandTable())
-        text += QStringLiteral("  %1\n      %2\n").arg(QString::fromLatin1(command.usage), QString::fromLatin1(command.summary));
-    return text;
-}
-
 void printError(const QString& text)
 {
     QTextStream err(stderr);

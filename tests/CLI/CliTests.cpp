@@ -88,6 +88,15 @@ TEST(Cli, UsageErrorsExitTwo)
     }
 }
 
+TEST(Cli, HelpListsEveryCommandFamily)
+{
+    const CliRun help = cli({QStringLiteral("help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(cli({QStringLiteral("--help")}).out, help.out);
+    for (const char* command : {"status", "diff-commit", "commit", "rebase-interactive", "stash", "archive", "env-vars"})
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  ") + QString::fromUtf8(command))) << command;
+}
+
 TEST(Cli, VersionMatchesGit)
 {
     const QString gitSays = gitIn(QDir::tempPath(), {QStringLiteral("version")});
