@@ -65,6 +65,15 @@ std::optional<QString> CliContext::takePositional()
     return std::nullopt;
 }
 
+std::optional<QString> CliContext::takeNext()
+{
+    if (!m_arguments.isEmpty() && m_arguments.first() == QLatin1String("--"))
+        m_arguments.removeFirst();
+    if (m_arguments.isEmpty())
+        return std::nullopt;
+    return m_arguments.takeFirst();
+}
+
 QStringList CliContext::takePositionals()
 {
     QStringList values;

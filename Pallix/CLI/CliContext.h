@@ -42,6 +42,9 @@ public:
     bool takeFlag(const QString& name);
     // The next positional argument, if any.
     std::optional<QString> takePositional();
+    // The next argument as it is, even one that starts with "-" (a value such
+    // as "-R"); a "--" before it is skipped.
+    std::optional<QString> takeNext();
     // Every positional argument left, perhaps none.
     QStringList takePositionals();
     // Fails with a usage error when arguments are left over.

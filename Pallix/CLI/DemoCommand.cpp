@@ -15,7 +15,7 @@ QCoro::Task<int> demoCommand(CliContext& context)
         folder.setAutoRemove(false);
         target = folder.path();
     }
-    const QString path = QDir(context.directory()).absoluteFilePath(*target);
+    const QString path = QDir::cleanPath(QDir(context.directory()).absoluteFilePath(*target));
     co_await DemoRepository::create(path);
     printDone(context, path, {{QStringLiteral("path"), path}});
     co_return 0;

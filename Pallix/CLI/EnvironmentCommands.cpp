@@ -98,7 +98,8 @@ QCoro::Task<int> envVarsCommand(CliContext& context)
     }
     const std::optional<QString> name = context.takePositional();
     if (action == QLatin1String("set") && name) {
-        const std::optional<QString> value = context.takePositional();
+        // Whatever follows the name is its value, "-R" included.
+        const std::optional<QString> value = context.takeNext();
         context.expectNoMoreArguments();
         if (!value)
             throw usageError("env-vars set NAME VALUE [--repo PATH]");

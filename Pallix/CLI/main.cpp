@@ -53,6 +53,16 @@ int runCli(QStringList arguments)
     const CliCommand* command = findCommand(name);
     if (!command)
         throw UsageError(QStringLiteral("Unknown command '") + name + QStringLiteral("'.\n") + usageText());
+    // Scripts often put --json last ("pallix-cli version --json"); after "--"
+    // every word belongs to the command.
+    for (qsizetype i = 0; i < arguments.size() && arguments[i] != QLatin1String("--");) {
+        if (arguments[i] == QLatin1String("--json")) {
+            json = true;
+            arguments.remove(i);
+        } else {
+            ++i;
+        }
+    }
     CliContext context(QDir::cleanPath(directory), json, arguments);
     return waitForTask(command->run(context));
 }

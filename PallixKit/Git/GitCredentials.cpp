@@ -74,7 +74,7 @@ bool writeExecutableAtomically(const QString& path, const QByteArray& content)
 
 }  // namespace
 
-GitCredentials::GitCredentials(QString scriptFolder) : m_scriptFolder(std::move(scriptFolder)) {}
+GitCredentials::GitCredentials(QString scriptFolder) : m_requestedFolder(std::move(scriptFolder)) {}
 
 GitCredentials::Entry GitCredentials::entryFor(HostingServiceKind kind, const QString& host,
                                                const QString& accountUsername, const QString& secret)
@@ -117,13 +117,19 @@ QString GitCredentials::scriptFileName()
 
 std::optional<QString> GitCredentials::ensureScript()
 {
-    // A temporary-files cleaner may have removed it since; then write it anew.
+    // Checked on every use: a temporary-files cleaner may have removed the
+    // folder, and another user may then have made one of the same name.
+    if (m_scriptFolder.isEmpty() || !isPrivateFolder(m_scriptFolder)) {
+        m_scriptPath.clear();
+        m_scriptFolder = m_requestedFolder.isEmpty() ? defaultScriptFolder() : m_requestedFolder;
+        if (m_scriptFolder.isEmpty() || !isPrivateFolder(m_scriptFolder)) {
+            m_scriptFolder.clear();
+            return std::nullopt;
+        }
+    }
+    // The cleaner may also have taken just the file; then write it anew.
     if (!m_scriptPath.isEmpty() && QFileInfo::exists(m_scriptPath))
         return m_scriptPath;
-    if (m_scriptFolder.isEmpty())
-        m_scriptFolder = defaultScriptFolder();
-    if (m_scriptFolder.isEmpty())
-        return std::nullopt;
     const QString path = QDir(m_scriptFolder).filePath(scriptFileName());
     if (!writeExecutableAtomically(path, askpassScript()))
         return std::nullopt;

@@ -25,6 +25,7 @@ public:
 
     // `scriptFolder`: where the script goes; empty means a folder only this
     // user can enter ($XDG_RUNTIME_DIR, else a new private temporary folder).
+    // A folder that others can enter or write is never used.
     explicit GitCredentials(QString scriptFolder = {});
 
     // The user name git must send for an account of `kind`.
@@ -46,6 +47,7 @@ private:
 
     mutable QMutex m_lock;
     QList<Entry> m_entries;
+    QString m_requestedFolder;
     QString m_scriptFolder;
     QString m_scriptPath;
 };

@@ -9,21 +9,33 @@ namespace {
 const QString config = QStringLiteral("config");
 const QString local = QStringLiteral("--local");
 
+// git config takes options up to its first other argument: a key such as
+// "--remove-section" would be read as one (and "config set --unset user.name"
+// would unset a setting), so such a key comes after "--", where git judges it
+// as a key. Every other key stands right where it is.
+QStringList withKey(QStringList arguments, const QString& key)
+{
+    if (key.startsWith(QLatin1Char('-')))
+        arguments.append(QStringLiteral("--"));
+    arguments.append(key);
+    return arguments;
+}
+
 }  // namespace
 
 QStringList getArguments(const QString& key)
 {
-    return {config, local, QStringLiteral("--get"), key};
+    return withKey({config, local, QStringLiteral("--get")}, key);
 }
 
 QStringList setArguments(const QString& key, const QString& value)
 {
-    return {config, local, key, value};
+    return withKey({config, local}, key) << value;
 }
 
 QStringList unsetArguments(const QString& key)
 {
-    return {config, local, QStringLiteral("--unset"), key};
+    return withKey({config, local, QStringLiteral("--unset")}, key);
 }
 
 QString parseValue(const QByteArray& output)

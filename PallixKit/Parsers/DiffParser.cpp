@@ -21,6 +21,15 @@ namespace pallix::DiffParser {
 // ---------------------------------------------------------------------------
 // Argument vectors
 
+// The user's configuration may colour diffs, hand them to an external tool or
+// change the a/ b/ prefixes the parser reads names by; these options put
+// every diff we parse back into git's plain format.
+QStringList plainDiffOptions()
+{
+    return {QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"), QStringLiteral("--src-prefix=a/"),
+            QStringLiteral("--dst-prefix=b/")};
+}
+
 QStringList workingCopyArguments(const QString& path, bool staged, bool ignoreWhitespace, bool untracked)
 {
     QStringList arguments{QStringLiteral("diff")};
@@ -29,6 +38,7 @@ QStringList workingCopyArguments(const QString& path, bool staged, bool ignoreWh
     arguments.append(QStringLiteral("-U3"));
     if (ignoreWhitespace)
         arguments.append(QStringLiteral("-w"));
+    arguments.append(plainDiffOptions());
     if (untracked && !staged)
         arguments.append({QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("/dev/null"), path});
     else
@@ -38,9 +48,9 @@ QStringList workingCopyArguments(const QString& path, bool staged, bool ignoreWh
 
 QStringList commitArguments(const QString& sha)
 {
-    return {QStringLiteral("show"),        QStringLiteral("--format="),   QStringLiteral("-M"),
-            QStringLiteral("--diff-merges=first-parent"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
-            sha};
+    return QStringList{QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("-M"),
+                       QStringLiteral("--diff-merges=first-parent")}
+           + plainDiffOptions() + QStringList{sha};
 }
 
 QStringList commitFileArguments(const QString& sha, const QString& path)
@@ -50,8 +60,8 @@ QStringList commitFileArguments(const QString& sha, const QString& path)
 
 QStringList revisionsArguments(const QString& from, const QString& to, const QString& path)
 {
-    return {QStringLiteral("diff"), QStringLiteral("-M"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-color"),
-            from, to, QStringLiteral("-U3"), QStringLiteral("--"), path};
+    return QStringList{QStringLiteral("diff"), QStringLiteral("-M")} + plainDiffOptions()
+           + QStringList{from, to, QStringLiteral("-U3"), QStringLiteral("--"), path};
 }
 
 QStringList filesInCommitArguments(const QString& sha)
@@ -62,14 +72,14 @@ QStringList filesInCommitArguments(const QString& sha)
 
 QStringList stashArguments(int index)
 {
-    return {QStringLiteral("stash"), QStringLiteral("show"), QStringLiteral("-p"), QStringLiteral("-U3"),
-            QStringLiteral("--include-untracked"), QStringLiteral("stash@{%1}").arg(index)};
+    return QStringList{QStringLiteral("stash"), QStringLiteral("show"), QStringLiteral("-p"), QStringLiteral("-U3"),
+                       QStringLiteral("--include-untracked")}
+           + plainDiffOptions() + QStringList{QStringLiteral("stash@{%1}").arg(index)};
 }
 
 QStringList patchArguments(const QStringList& paths, bool staged)
 {
-    QStringList arguments{QStringLiteral("diff"), QStringLiteral("--binary"), QStringLiteral("--no-color"),
-                          QStringLiteral("--no-ext-diff")};
+    QStringList arguments = QStringList{QStringLiteral("diff"), QStringLiteral("--binary")} + plainDiffOptions();
     if (staged)
         arguments.append(QStringLiteral("--cached"));
     arguments.append(QStringLiteral("--"));
@@ -83,9 +93,8 @@ QStringList untrackedPathsArguments(const QStringList& paths)
 
 QStringList untrackedPatchArguments(const QString& path)
 {
-    return {QStringLiteral("diff"),       QStringLiteral("--binary"), QStringLiteral("--no-color"),
-            QStringLiteral("--no-ext-diff"), QStringLiteral("--no-index"), QStringLiteral("--"),
-            QStringLiteral("/dev/null"),  path};
+    return QStringList{QStringLiteral("diff"), QStringLiteral("--binary")} + plainDiffOptions()
+           + QStringList{QStringLiteral("--no-index"), QStringLiteral("--"), QStringLiteral("/dev/null"), path};
 }
 
 QStringList numstatArguments(const QString& range)
@@ -434,9 +443,9 @@ struct ParsedFile {
     }
 };
 
-// Walks the text once, handing each finished file to `emit`. With
-// `firstFileOnly` the text must start with a "diff --git " line and the walk
-// stops at the next one.
+// Walks the text once, handing each finished file to `emit`, which returns
+// whether the walk goes on to the next file. With `firstFileOnly` the text
+// must start with a "diff --git " line.
 template <typename Emit>
 void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
 {
@@ -458,11 +467,8 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
         // Most lines are hunk lines: their first byte rules out both boundaries.
         const char first = line.isEmpty() ? '\0' : line.front();
         if (first == 'd' && line.startsWith("diff --git ")) {
-            if (file) {
-                emit(std::move(*file));
-                if (firstFileOnly)
-                    return;
-            }
+            if (file && !emit(std::move(*file)))
+                return;
             file.emplace();
             file->result.filePath = gitLinePath(line.sliced(11));
             section = Section::header;
@@ -586,6 +592,23 @@ void appendHunks(DiffResult& into, QList<HunkData> hunks)
     }
 }
 
+// git prints a change of a path's type (a file that became a symbolic link,
+// say) as the path's deletion followed by its addition.
+bool completesTypeChange(const ParsedFile& deletion, const ParsedFile& addition)
+{
+    return deletion.status() == FileStatus::deleted && addition.status() == FileStatus::added
+           && deletion.result.filePath == addition.result.filePath;
+}
+
+// The addition's side joins the deletion's: one file's diff with both.
+void joinTypeChange(DiffResult& into, DiffResult&& added)
+{
+    into.isBinary = into.isBinary || added.isBinary;
+    appendHunks(into, std::move(added.hunks));
+    into.stats.additions += added.stats.additions;
+    into.stats.deletions += added.stats.deletions;
+}
+
 }  // namespace
 
 std::optional<HunkHeader> parseHunkHeader(QByteArrayView line)
@@ -609,15 +632,29 @@ std::optional<HunkHeader> parseHunkHeader(QByteArrayView line)
 
 std::optional<DiffResult> parseFile(const QByteArray& text)
 {
-    std::optional<DiffResult> result;
-    walk(text, true, [&](ParsedFile&& file) { result = std::move(file.result); });
-    return result;
+    // The first file, and the second half of a type change when one follows.
+    std::optional<ParsedFile> first;
+    walk(text, true, [&](ParsedFile&& file) {
+        if (!first) {
+            first = std::move(file);
+            return first->status() == FileStatus::deleted;
+        }
+        if (completesTypeChange(*first, file))
+            joinTypeChange(first->result, std::move(file.result));
+        return false;
+    });
+    if (!first)
+        return std::nullopt;
+    return std::move(first->result);
 }
 
 QList<DiffResult> parseFiles(const QByteArray& text)
 {
     QList<DiffResult> files;
-    walk(text, false, [&](ParsedFile&& file) { files.append(std::move(file.result)); });
+    walk(text, false, [&](ParsedFile&& file) {
+        files.append(std::move(file.result));
+        return true;
+    });
     return files;
 }
 
@@ -629,20 +666,17 @@ QList<FileDiff> parseFileDiffs(const QByteArray& text)
         const FileStatus status = file.status();
         if (status == FileStatus::added && previousWasDeletion && files.last().path == file.result.filePath) {
             FileDiff& changed = files.last();
-            DiffResult& diff = *changed.diff;
             changed.status = FileStatus::typeChange;
-            diff.isBinary = diff.isBinary || file.result.isBinary;
-            appendHunks(diff, std::move(file.result.hunks));
-            diff.stats.additions += file.result.stats.additions;
-            diff.stats.deletions += file.result.stats.deletions;
-            changed.stats = diff.stats;
+            joinTypeChange(*changed.diff, std::move(file.result));
+            changed.stats = changed.diff->stats;
             previousWasDeletion = false;
-            return;
+            return true;
         }
         previousWasDeletion = status == FileStatus::deleted;
         const QString path = file.result.filePath;
         const DiffStats stats = file.result.stats;
         files.append(FileDiff{path, status, std::move(file.result), stats});
+        return true;
     });
     return files;
 }

@@ -34,7 +34,7 @@ QStringList arguments()
 {
     return {QStringLiteral("for-each-ref"), QStringLiteral("--sort=-creatordate"),
             QStringLiteral("--format=%(refname:short)%00%(objectname)%00%(objecttype)%00%(*objectname)"
-                           "%00%(contents:subject)%00%(taggername)%00%(taggerdate:iso-strict)"),
+                           "%00%(contents:subject)%00%(taggername)%00%(taggerdate:iso-strict)%00%(*objecttype)"),
             QStringLiteral("refs/tags/")};
 }
 
@@ -50,6 +50,27 @@ QList<TagInfo> parse(const QByteArray& output)
             tags.append(std::move(*tag));
     }
     return tags;
+}
+
+QStringList nestedTargets(const QByteArray& output)
+{
+    QStringList objects;
+    ByteSplitter lines(output, '\n');
+    QByteArrayView line;
+    while (lines.next(line)) {
+        const ByteFields fields = splitFields(line, '\0');
+        if (fields.size() >= 8 && fields[2] == "tag" && fields[7] == "tag" && !fields[3].isEmpty())
+            objects.append(utf8(fields[3]));
+    }
+    return objects;
+}
+
+QStringList peelArguments(const QStringList& objects)
+{
+    QStringList arguments{QStringLiteral("rev-parse")};
+    for (const QString& object : objects)
+        arguments.append(object + QStringLiteral("^{}"));
+    return arguments;
 }
 
 }  // namespace pallix::TagParser

@@ -192,6 +192,14 @@ public:
     {
     }
 
+    ~ChildPump()
+    {
+        if (m_exitDescriptor >= 0)
+            ::close(m_exitDescriptor);
+    }
+    ChildPump(const ChildPump&) = delete;
+    ChildPump& operator=(const ChildPump&) = delete;
+
     ProcessRunner::Output finish()
     {
         if (m_cancellation.isCancelled())
@@ -205,7 +213,7 @@ public:
     }
 
 private:
-    enum Slot { OutSlot, ErrSlot, InSlot, CancelSlot, SlotCount };
+    enum Slot { OutSlot, ErrSlot, InSlot, CancelSlot, ExitSlot, SlotCount };
 
     void pumpUntilClosed()
     {
@@ -213,7 +221,8 @@ private:
         fds[OutSlot] = {m_out.readEnd(), POLLIN, 0};
         fds[ErrSlot] = {m_err.readEnd(), POLLIN, 0};
         fds[InSlot] = {m_in ? m_in->writeEnd() : -1, POLLOUT, 0};
-        fds[CancelSlot] = {m_cancellation.waitDescriptor(), POLLIN, 0};
+        fds[CancelSlot] = {m_terminated ? -1 : m_cancellation.waitDescriptor(), POLLIN, 0};
+        fds[ExitSlot] = {m_exitDescriptor, POLLIN, 0};
         if (m_in && m_input->isEmpty())
             closeInput(fds);
 
@@ -234,8 +243,33 @@ private:
             if (fds[CancelSlot].revents) {
                 terminateChild();
                 fds[CancelSlot].fd = -1;
+                fds[ExitSlot].fd = m_exitDescriptor;
+            }
+            if (fds[ExitSlot].revents)
+                stopAfterExit(fds);
+        }
+    }
+
+    // The terminated child is gone, but something it started may still hold
+    // the pipes open, and end of file would then never come: keep what the
+    // child left in the pipes and stop listening.
+    void stopAfterExit(std::array<pollfd, SlotCount>& fds)
+    {
+        fds[ExitSlot].fd = -1;
+        for (const Slot slot : {OutSlot, ErrSlot}) {
+            if (fds[slot].fd >= 0)
+                ::fcntl(fds[slot].fd, F_SETFL, ::fcntl(fds[slot].fd, F_GETFL) | O_NONBLOCK);
+        }
+        while (fds[OutSlot].fd >= 0) {
+            if (!readAvailable(m_out.readEnd(), m_stdout, stdoutReadSize)) {
+                m_out.closeRead();
+                fds[OutSlot].fd = -1;
             }
         }
+        while (fds[ErrSlot].fd >= 0)
+            drainStderr(fds);
+        if (fds[InSlot].fd >= 0)
+            closeInput(fds);
     }
 
     void drainStderr(std::array<pollfd, SlotCount>& fds)
@@ -269,10 +303,12 @@ private:
     }
 
     // The child is not reaped before the pump ends, so its pid cannot have
-    // been reused by another process yet.
+    // been reused by another process yet. A pidfd tells when it has exited;
+    // without one (an old kernel) the pump waits for end of file as before.
     void terminateChild()
     {
         if (!m_terminated) {
+            m_exitDescriptor = int(::syscall(SYS_pidfd_open, m_pid, 0));
             ::kill(m_pid, SIGTERM);
             m_terminated = true;
         }
@@ -289,6 +325,7 @@ private:
     QByteArray m_stderr;
     qsizetype m_written = 0;
     bool m_terminated = false;
+    int m_exitDescriptor = -1;
 };
 
 template <typename Body>

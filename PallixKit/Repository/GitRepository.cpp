@@ -43,6 +43,19 @@ QByteArray printable(const QString& text)
     return text.toUtf8();
 }
 
+// The top of the working tree when `path` lies below it; `path` itself when it
+// is the top (kept as given, symbolic links and all) or there is no working
+// tree (a bare repository).
+QCoro::Task<QString> workingTreeRoot(GitShell shell, QString path)
+{
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    const ShellResult result = co_await shell.run(arguments);
+    const QString top = firstLine(result);
+    if (!result.succeeded() || top.isEmpty() || QFileInfo(top).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
+        co_return path;
+    co_return top;
+}
+
 }  // namespace
 
 GitRepository::GitRepository(QString path, QString gitDirectory, std::shared_ptr<GitRunner> runner, GitNaming naming)
@@ -70,9 +83,12 @@ QCoro::Task<std::unique_ptr<GitRepository>> GitRepository::open(QString path, st
     // Linked worktrees keep their state files in their own git directory, not
     // in "<path>/.git", which there is only a pointer file.
     const QString gitDirectory = QDir(path).absoluteFilePath(firstLine(*probe));
+    // Opened from a folder inside the working tree, the repository still is
+    // its root: status paths, .gitignore and .gitmodules are relative to it.
+    const QString root = co_await workingTreeRoot(shell, path);
 
     std::unique_ptr<GitRepository> repository(
-        new GitRepository(std::move(path), gitDirectory, std::move(runner), std::move(naming)));
+        new GitRepository(root, gitDirectory, std::move(runner), std::move(naming)));
     repository->publishCurrentBranch(co_await repository->readCurrentBranch());
     repository->publishRepositoryState(co_await repository->readRepositoryState());
     const QString branchName = repository->m_currentBranch ? repository->m_currentBranch->name : QStringLiteral("HEAD");

@@ -69,8 +69,18 @@ QCoro::Task<void> GitRepository::checkout(QString branch)
             }
         }
     }
+    QStringList arguments{QStringLiteral("checkout"), target};
+    if (!local.succeeded() && target == branch) {
+        // Neither a local nor a remote-tracking branch. "git checkout NAME"
+        // would take a name that is no commit for a file and overwrite it from
+        // the index; after "--" git only looks for a commit, or a remote
+        // branch of that name to track, and otherwise says it knows no such
+        // reference.
+        const ShellResult commit = co_await shell.run(refProbeArguments(branch + QStringLiteral("^{commit}")));
+        if (!commit.succeeded())
+            arguments.append(QStringLiteral("--"));
+    }
     qCInfo(lcGitRepository, "Checking out %s in %s", qUtf8Printable(target), logName().constData());
-    const QStringList arguments{QStringLiteral("checkout"), target};
     co_await shell.runChecked(arguments);
     co_await refreshCurrentBranch();
 }

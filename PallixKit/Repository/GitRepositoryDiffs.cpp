@@ -1,5 +1,6 @@
 // Diffs: the working copy's, a commit's, a stash's, between revisions; patches,
 // statistics, tree listings and stored versions of a file.
+#include "Repository/LiteralPaths.h"
 #include "Repository/GitRepository.h"
 
 #include "Git/GitRepositoryError.h"
@@ -45,9 +46,9 @@ QCoro::Task<DiffResult> GitRepository::diff(StatusEntry entry, bool staged, bool
     ShellResult result;
     if (untracked) {
         // git diff --no-index exits 1 when the files differ, which for a new file they always do.
-        result = co_await m_shell.run(arguments);
+        result = co_await m_shell.run(arguments, literalPaths());
     } else {
-        result = co_await m_shell.runChecked(arguments);
+        result = co_await m_shell.runChecked(arguments, literalPaths());
     }
     co_return co_await parseOneFile(std::move(result.stdoutData), entry.path);
 }
@@ -62,7 +63,7 @@ QCoro::Task<QList<FileDiff>> GitRepository::diffForCommit(QString sha)
 QCoro::Task<DiffResult> GitRepository::diffForCommit(QString sha, QString path)
 {
     requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::commitFileArguments(sha, path));
+    ShellResult result = co_await m_shell.runChecked(DiffParser::commitFileArguments(sha, path), literalPaths());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
@@ -70,7 +71,7 @@ QCoro::Task<DiffResult> GitRepository::diffBetween(QString from, QString to, QSt
 {
     requireRevision(from, &GitRepositoryError::commitNotFound);
     requireRevision(to, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::revisionsArguments(from, to, path));
+    ShellResult result = co_await m_shell.runChecked(DiffParser::revisionsArguments(from, to, path), literalPaths());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
@@ -94,12 +95,12 @@ QCoro::Task<QByteArray> GitRepository::patch(QStringList paths, bool staged)
     if (paths.isEmpty())
         co_return QByteArray();
     const GitShell shell = m_shell;
-    const ShellResult tracked = co_await shell.runChecked(DiffParser::patchArguments(paths, staged));
+    const ShellResult tracked = co_await shell.runChecked(DiffParser::patchArguments(paths, staged), literalPaths());
     QByteArray text = tracked.stdoutData;
     if (staged)
         co_return text;
     // Untracked files are not in the index, so the diff above leaves them out.
-    const ShellResult listing = co_await shell.runChecked(DiffParser::untrackedPathsArguments(paths));
+    const ShellResult listing = co_await shell.runChecked(DiffParser::untrackedPathsArguments(paths), literalPaths());
     for (const QString& path : FileListParser::parse(listing.stdoutData)) {
         // Exit status 1 means "the files differ", as it always does here.
         const ShellResult added = co_await shell.run(DiffParser::untrackedPatchArguments(path));
@@ -134,7 +135,8 @@ QCoro::Task<std::optional<QByteArray>> GitRepository::fileContents(QString path,
     switch (revision.kind) {
     case FileRevision::Kind::workingTree: {
         const std::shared_ptr<GitRunner> runner = m_shell.runner();
-        const QString absolutePath = QDir(m_path).filePath(path);
+        // Joined by hand: QDir would take a path starting with ":" for a Qt resource.
+        const QString absolutePath = m_path + QLatin1Char('/') + path;
         const std::optional<FileItemKind> kind = co_await runner->itemKind(absolutePath);
         if (kind != FileItemKind::file)
             co_return std::nullopt;

@@ -1,4 +1,5 @@
 // History reading: log pages, single commits, ranges, reflog and comparisons.
+#include "Repository/LiteralPaths.h"
 #include "Repository/GitRepository.h"
 
 #include "Git/GitRepositoryError.h"
@@ -32,7 +33,7 @@ QCoro::Task<QList<CommitInfo>> GitRepository::log(int maxCount, int skip, std::o
 
 QCoro::Task<QList<CommitInfo>> GitRepository::fileLog(QString path, int maxCount)
 {
-    const ShellResult result = co_await m_shell.runChecked(LogParser::fileLogArguments(path, maxCount));
+    const ShellResult result = co_await m_shell.runChecked(LogParser::fileLogArguments(path, maxCount), literalPaths());
     co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
 }
 

@@ -129,7 +129,12 @@ QCoro::Task<void> GitRepository::removeSubmodule(QString path)
 QCoro::Task<void> GitRepository::lfsTrack(QString pattern)
 {
     const GitShell shell = m_shell;
-    const QStringList track{QStringLiteral("lfs"), QStringLiteral("track"), pattern};
+    QStringList track{QStringLiteral("lfs"), QStringLiteral("track")};
+    // A pattern such as "-x" or "--help" would be read as an option; after
+    // "--" git-lfs tracks it as the pattern it is.
+    if (pattern.startsWith(QLatin1Char('-')))
+        track.append(QStringLiteral("--"));
+    track.append(pattern);
     co_await shell.runChecked(track);
     const QStringList add{QStringLiteral("add"), QStringLiteral("--"), QStringLiteral(".gitattributes")};
     co_await shell.runChecked(add);

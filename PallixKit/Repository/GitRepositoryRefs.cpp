@@ -26,8 +26,23 @@ QCoro::Task<QList<BranchInfo>> GitRepository::remoteBranches()
 
 QCoro::Task<QList<TagInfo>> GitRepository::tags()
 {
-    const ShellResult result = co_await m_shell.runChecked(TagParser::arguments());
-    co_return TagParser::parse(result.stdoutData);
+    const GitShell shell = m_shell;
+    const ShellResult result = co_await shell.runChecked(TagParser::arguments());
+    QList<TagInfo> tags = TagParser::parse(result.stdoutData);
+    const QStringList nested = TagParser::nestedTargets(result.stdoutData);
+    if (nested.isEmpty())
+        co_return tags;
+    // Tags of tags: follow the chain to the object at its end, as git's own peeling does.
+    const ShellResult peeled = co_await shell.runChecked(TagParser::peelArguments(nested));
+    const QStringList ends = peeled.stdoutText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QHash<QString, QString> endOf;
+    for (qsizetype i = 0; i < nested.size() && i < ends.size(); ++i)
+        endOf.insert(nested[i], ends[i]);
+    for (TagInfo& tag : tags) {
+        if (tag.isAnnotated)
+            tag.targetSHA = endOf.value(tag.targetSHA, tag.targetSHA);
+    }
+    co_return tags;
 }
 
 QCoro::Task<QList<RemoteInfo>> GitRepository::remotes()

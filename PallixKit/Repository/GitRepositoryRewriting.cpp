@@ -42,11 +42,28 @@ QString newUuid()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// The user's settings for interactive rebases must not change what the
+// scripts find in git's todo or what git makes of the todo they leave:
+// one-letter commands ("p" for "pick") would hide every line from the
+// retagging, autosquash would fold "fixup!" commits nobody asked to fold, and
+// a missing-commits check would refuse a todo that drops a line. They are
+// overridden the way "git -c" does, after any overrides already inherited.
+QString rebaseConfigOverrides()
+{
+    QString overrides = qEnvironmentVariable("GIT_CONFIG_PARAMETERS");
+    if (!overrides.isEmpty())
+        overrides += QLatin1Char(' ');
+    return overrides
+        + QStringLiteral("'rebase.abbreviateCommands=false' 'rebase.autoSquash=false' "
+                         "'rebase.missingCommitsCheck=ignore'");
+}
+
 Environment rebaseEnvironment(const QStringList& scripts)
 {
     return {
         {QStringLiteral("GIT_SEQUENCE_EDITOR"), Script::editorCommand(scripts)},
         {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")},
+        {QStringLiteral("GIT_CONFIG_PARAMETERS"), rebaseConfigOverrides()},
     };
 }
 
@@ -94,6 +111,27 @@ QCoro::Task<std::optional<QString>> parentOf(GitShell shell, QString sha)
     co_return parent;
 }
 
+QCoro::Task<std::optional<QString>> origHeadOf(GitShell shell)
+{
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("ORIG_HEAD")};
+    const ShellResult result = co_await shell.run(arguments);
+    const QString sha = result.stdoutText().trimmed();
+    if (!result.succeeded() || sha.isEmpty())
+        co_return std::nullopt;
+    co_return sha;
+}
+
+QCoro::Task<void> restoreOrigHead(GitShell shell, std::optional<QString> origHead)
+{
+    QStringList arguments{QStringLiteral("update-ref"), QStringLiteral("--no-deref")};
+    if (origHead)
+        arguments << QStringLiteral("ORIG_HEAD") << *origHead;
+    else
+        arguments << QStringLiteral("-d") << QStringLiteral("ORIG_HEAD");
+    co_await shell.runChecked(arguments);
+}
+
 // A retagging rewrite of the current branch.
 struct Rewrite {
     QStringList targets;     // the commits whose "pick" lines change
@@ -125,9 +163,11 @@ QCoro::Task<QStringList> rewriteArguments(GitShell shell, QString oldest)
 
 // Runs the rewrite. When git stops on the way (a later commit conflicts with
 // the change), the rebase is aborted so that nothing has changed, and the
-// rewrite fails with historyRewriteConflict.
-QCoro::Task<void> runRewrite(GitShell shell, Rewrite rewrite,
-                             std::function<QCoro::Task<RepositoryState>()> readState)
+// rewrite fails with historyRewriteConflict. Refusals before git's rebase
+// starts are thrown; what happens after is handed back, so that the caller
+// can re-detect the state first.
+QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite,
+                                    std::function<QCoro::Task<RepositoryState>()> readState)
 {
     QStringList onBranch = rewrite.targets;
     if (!onBranch.contains(rewrite.oldest))
@@ -143,6 +183,11 @@ QCoro::Task<void> runRewrite(GitShell shell, Rewrite rewrite,
         throw GitRepositoryError::rebaseStopped();
     const QStringList arguments = co_await rewriteArguments(shell, rewrite.oldest);
     QStringList scripts{Script::retagScript(rewrite.targets, rewrite.verb)};
+    // Merge commits are remade by "merge -C" lines, which the retagging leaves alone.
+    if (rewrite.verb == QLatin1String("drop"))
+        scripts.append(Script::dropMergesScript(rewrite.targets));
+    // Starting a rebase overwrites ORIG_HEAD; an aborted rewrite puts it back.
+    const std::optional<QString> origHead = co_await origHeadOf(shell);
 
     const std::shared_ptr<GitRunner> runner = shell.runner();
     std::optional<QString> folder;
@@ -151,7 +196,13 @@ QCoro::Task<void> runRewrite(GitShell shell, Rewrite rewrite,
         if (rewrite.message) {
             folder = co_await makeScratchFolder(runner);
             const QString messagePath = co_await writeMessageFile(runner, *folder, *rewrite.message);
-            scripts.append(Script::appendAfterLastScript(rewrite.verb, Script::amendMessageLine(messagePath)));
+            const QString amend = Script::amendMessageLine(messagePath);
+            // A reworded merge keeps its "merge -C" line: the new message is
+            // given right after the commit is remade, whatever its line.
+            if (rewrite.verb == QLatin1String("reword"))
+                scripts.append(Script::appendAfterCommitScript(rewrite.targets.first(), amend));
+            else
+                scripts.append(Script::appendAfterLastScript(rewrite.verb, amend));
         }
     } catch (...) {
         failure.error = std::current_exception();
@@ -166,12 +217,13 @@ QCoro::Task<void> runRewrite(GitShell shell, Rewrite rewrite,
     if (stopped) {
         const QStringList abort{QStringLiteral("rebase"), QStringLiteral("--abort")};
         co_await shell.runChecked(abort);
+        co_await restoreOrigHead(shell, origHead);
     }
     if (folder)
         co_await removeQuietly(runner, *folder);
     if (stopped)
-        throw GitRepositoryError::historyRewriteConflict();
-    failure.rethrowIfAny();
+        failure.error = std::make_exception_ptr(GitRepositoryError::historyRewriteConflict());
+    co_return failure;
 }
 
 std::optional<QString> requireMessage(const std::optional<QString>& message)
@@ -253,8 +305,9 @@ QCoro::Task<void> GitRepository::squashCommits(QStringList shas, std::optional<Q
         rewrite.targets.removeAll(rewrite.oldest);
     }
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
-    co_await runRewrite(shell, rewrite, readState);
-    co_await refreshCurrentBranch();
+    const KeptFailure failure = co_await runRewrite(shell, rewrite, readState);
+    co_await redetectStateAfter(QStringLiteral("squash"));
+    failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Squash complete in %s", logName().constData());
 }
 
@@ -265,8 +318,9 @@ QCoro::Task<void> GitRepository::rewordCommit(QString sha, QString newMessage)
     qCInfo(lcGitRepository, "Rewording %s in %s", qUtf8Printable(sha), logName().constData());
     const Rewrite rewrite{{sha}, QStringLiteral("reword"), sha, newMessage};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
-    co_await runRewrite(m_shell, rewrite, readState);
-    co_await refreshCurrentBranch();
+    const KeptFailure failure = co_await runRewrite(m_shell, rewrite, readState);
+    co_await redetectStateAfter(QStringLiteral("reword"));
+    failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Reword complete in %s", logName().constData());
 }
 
@@ -279,8 +333,9 @@ QCoro::Task<void> GitRepository::dropCommit(QString sha)
     const std::optional<QString> parent = co_await parentOf(m_shell, sha);
     const Rewrite rewrite{{sha}, QStringLiteral("drop"), parent.value_or(sha), std::nullopt};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
-    co_await runRewrite(m_shell, rewrite, readState);
-    co_await refreshCurrentBranch();
+    const KeptFailure failure = co_await runRewrite(m_shell, rewrite, readState);
+    co_await redetectStateAfter(QStringLiteral("drop"));
+    failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Drop complete in %s", logName().constData());
 }
 

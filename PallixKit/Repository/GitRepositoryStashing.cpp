@@ -5,6 +5,7 @@
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Parsers/FileListParser.h"
+#include "Repository/FailureKeeping.h"
 #include "Process/ProcessError.h"
 
 #include <QDir>
@@ -134,7 +135,9 @@ QCoro::Task<void> GitRepository::stashApply(int index, bool drop)
     qCInfo(lcGitRepository, "Stash %s stash@{%ld} in %s", verb.toUtf8().constData(), static_cast<long>(index),
            logName().constData());
     const QStringList arguments{QStringLiteral("stash"), verb, stashSelector(index)};
-    co_await m_shell.runChecked(arguments);
+    // A stash that conflicts is reported on standard output only.
+    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
+    failure.rethrowIfAny();
 }
 
 QCoro::Task<void> GitRepository::stashDrop(int index)

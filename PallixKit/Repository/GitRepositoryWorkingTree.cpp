@@ -4,12 +4,16 @@
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
+#include "Git/GitShellError.h"
 #include "Parsers/FileListParser.h"
+#include "Repository/LiteralPaths.h"
 #include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace pallix {
 
@@ -37,6 +41,14 @@ QCoro::Task<bool> hasHead(GitShell shell)
 QString conflictStage(ConflictSide side, const QString& path)
 {
     return (side == ConflictSide::ours ? QStringLiteral(":2:") : QStringLiteral(":3:")) + path;
+}
+
+// Whether `path` (as given, relative to where git runs) names `file` (as
+// ls-files prints it) or a folder holding it.
+bool pathCovers(const QString& path, const QString& file)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned == QLatin1String(".") || file == cleaned || file.startsWith(cleaned + QLatin1Char('/'));
 }
 
 constexpr ConflictSide bothSides[] = {ConflictSide::ours, ConflictSide::theirs};
@@ -78,7 +90,7 @@ QCoro::Task<void> GitRepository::stage(QStringList paths)
         co_return;
     qCInfo(lcGitRepository, "Staging %ld paths in %s", long(paths.size()), logName().constData());
     const QStringList arguments = withPaths(QStringList{QStringLiteral("add")}, paths);
-    co_await m_shell.runChecked(arguments);
+    co_await m_shell.runChecked(arguments, literalPaths());
 }
 
 QCoro::Task<void> GitRepository::stageAll()
@@ -102,7 +114,7 @@ QCoro::Task<void> GitRepository::unstage(QStringList paths)
         arguments = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--staged")}, paths);
     else
         arguments = withPaths(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD")}, paths);
-    co_await shell.runChecked(arguments);
+    co_await shell.runChecked(arguments, literalPaths());
 }
 
 QCoro::Task<void> GitRepository::unstageAll()
@@ -125,25 +137,45 @@ QCoro::Task<void> GitRepository::discardChanges(QStringList paths)
     qCInfo(lcGitRepository, "Discarding changes to %ld paths in %s", long(paths.size()), logName().constData());
     const GitShell shell = m_shell;
     const QStringList listArguments = withPaths(FileListParser::untrackedArguments(), paths);
-    const ShellResult listing = co_await shell.runChecked(listArguments);
+    const ShellResult listing = co_await shell.runChecked(listArguments, literalPaths());
     const QStringList untracked = FileListParser::parse(listing.stdoutData);
-    const QSet<QString> untrackedSet(untracked.cbegin(), untracked.cend());
+
+    // What HEAD or the index holds among the paths. A file taken out of the
+    // index but still in HEAD is listed as untracked too; it is restored, not
+    // deleted.
+    QStringList knownArguments = FileListParser::trackedArguments();
+    if (co_await hasHead(shell))
+        knownArguments.append(QStringLiteral("--with-tree=HEAD"));
+    const ShellResult knownListing = co_await shell.runChecked(withPaths(knownArguments, paths), literalPaths());
+    const QStringList known = FileListParser::parse(knownListing.stdoutData);
+    const QSet<QString> knownSet(known.cbegin(), known.cend());
+
+    QStringList toClean;
+    for (const QString& file : untracked) {
+        if (!knownSet.contains(file))
+            toClean.append(file);
+    }
+    // A path naming only untracked files (a new folder) is left to clean;
+    // one that names nothing git knows goes to restore, which says so.
     QStringList tracked;
     for (const QString& path : std::as_const(paths)) {
-        if (!untrackedSet.contains(path))
+        const auto coversPath = [&path](const QString& file) { return pathCovers(path, file); };
+        if (std::any_of(known.cbegin(), known.cend(), coversPath)
+            || std::none_of(untracked.cbegin(), untracked.cend(), coversPath))
             tracked.append(path);
     }
-    // Only the listed files go: clean is given exactly the untracked files
-    // git found among the paths, never a folder.
-    if (!untracked.isEmpty()) {
-        const QStringList clean = withPaths(QStringList{QStringLiteral("clean"), QStringLiteral("-f")}, untracked);
-        co_await shell.runChecked(clean);
-    }
+    // Restoring first: when git refuses a path, no untracked file is gone yet.
     if (!tracked.isEmpty()) {
         const QStringList restore = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--source=HEAD"),
                                                           QStringLiteral("--staged"), QStringLiteral("--worktree")},
                                               tracked);
-        co_await shell.runChecked(restore);
+        co_await shell.runChecked(restore, literalPaths());
+    }
+    // Only the listed files go: clean is given exactly the untracked files
+    // git found among the paths, never a folder.
+    if (!toClean.isEmpty()) {
+        const QStringList clean = withPaths(QStringList{QStringLiteral("clean"), QStringLiteral("-f")}, toClean);
+        co_await shell.runChecked(clean, literalPaths());
     }
 }
 
@@ -185,7 +217,7 @@ QCoro::Task<void> GitRepository::stopTracking(QStringList paths)
     const QStringList arguments = withPaths(
         QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--quiet")},
         paths);
-    co_await m_shell.runChecked(arguments);
+    co_await m_shell.runChecked(arguments, literalPaths());
 }
 
 // A path git tracks (a file, or a folder holding tracked files) moves with
@@ -205,7 +237,7 @@ QCoro::Task<void> GitRepository::moveFile(QString from, QString to)
         throw GitRepositoryError::destinationExists(QFileInfo(destination).fileName());
 
     const QStringList trackedArguments = withPaths(FileListParser::trackedArguments(), QStringList{from});
-    const ShellResult tracked = co_await shell.runChecked(trackedArguments);
+    const ShellResult tracked = co_await shell.runChecked(trackedArguments, literalPaths());
     const QString destinationFolder = QFileInfo(destination).absolutePath();
     if (!co_await runner->itemKind(destinationFolder))
         co_await runner->createDirectory(destinationFolder);
@@ -214,7 +246,7 @@ QCoro::Task<void> GitRepository::moveFile(QString from, QString to)
         co_return;
     }
     const QStringList arguments{QStringLiteral("mv"), separator, from, to};
-    co_await shell.runChecked(arguments);
+    co_await shell.runChecked(arguments, literalPaths());
 }
 
 QCoro::Task<void> GitRepository::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
@@ -225,7 +257,7 @@ QCoro::Task<void> GitRepository::restoreFile(QString path, QString revision, std
     if (!revisionPath || *revisionPath == path) {
         const QStringList arguments{QStringLiteral("restore"), QStringLiteral("--source=") + revision,
                                     QStringLiteral("--worktree"), separator, path};
-        co_await shell.runChecked(arguments);
+        co_await shell.runChecked(arguments, literalPaths());
         co_return;
     }
     // restore only knows one path; the content of the old one is written under the new.
@@ -307,16 +339,28 @@ QCoro::Task<void> GitRepository::resolveConflict(QString path, ConflictSide side
     const GitShell shell = m_shell;
     const ShellResult exists = co_await shell.run(stageExistsArguments(conflictStage(side, path)));
     if (!exists.succeeded()) {
-        // That side deleted the file.
+        // That side deleted the file, provided the other side or the common
+        // base is there: otherwise the file is not in conflict at all, and
+        // neither removing it nor checking out a side (which for a merged file
+        // overwrites it from the index) may touch it.
+        const ConflictSide other = side == ConflictSide::ours ? ConflictSide::theirs : ConflictSide::ours;
+        const ShellResult otherExists = co_await shell.run(stageExistsArguments(conflictStage(other, path)));
+        if (!otherExists.succeeded()) {
+            const ShellResult baseExists = co_await shell.run(stageExistsArguments(QStringLiteral(":1:") + path));
+            if (!baseExists.succeeded())
+                throw GitShellError::nonZeroExit(QStringLiteral("checkout"), 1,
+                                                 QStringLiteral("error: path '") + path
+                                                     + QStringLiteral("' is not in conflict\n"));
+        }
         const QStringList remove{QStringLiteral("rm"), separator, path};
-        co_await shell.runChecked(remove);
+        co_await shell.runChecked(remove, literalPaths());
         co_return;
     }
     // checkout writes the side through the file's filters (line endings, LFS).
     const QStringList take{QStringLiteral("checkout"), QStringLiteral("--") + conflictSideName(side), separator, path};
     const QStringList add{QStringLiteral("add"), separator, path};
-    co_await shell.runChecked(take);
-    co_await shell.runChecked(add);
+    co_await shell.runChecked(take, literalPaths());
+    co_await shell.runChecked(add, literalPaths());
 }
 
 QCoro::Task<void> GitRepository::markResolved(QString path)
@@ -325,7 +369,7 @@ QCoro::Task<void> GitRepository::markResolved(QString path)
     const GitShell shell = m_shell;
     const bool present = (co_await shell.runner()->itemKind(QDir(m_path).absoluteFilePath(path))).has_value();
     const QStringList arguments{present ? QStringLiteral("add") : QStringLiteral("rm"), separator, path};
-    co_await shell.runChecked(arguments);
+    co_await shell.runChecked(arguments, literalPaths());
 }
 
 }  // namespace pallix

@@ -69,9 +69,13 @@ QString retagScript(const QStringList& targets, const QString& verb)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString appendAfterLastScript(const QString& verb, const QString& line)
+namespace {
+
+// Adds `line` after the last todo line that `marking` (lines of the first
+// pass over the todo, which sets "last" to the number "n" of a line) marks.
+QString appendAfterMarkedScript(const QStringList& marking, const QString& line)
 {
-    const QStringList lines = {
+    QStringList lines = {
         QStringLiteral("#!/bin/sh"),
         QStringLiteral("TODO=\"$1\""),
         QStringLiteral("TMP=\"$TODO.tmp\""),
@@ -79,9 +83,9 @@ QString appendAfterLastScript(const QString& verb, const QString& line)
         QStringLiteral("n=0"),
         QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do"),
         QStringLiteral("    n=$((n + 1))"),
-        QStringLiteral("    case \"$line\" in"),
-        QStringLiteral("        ") + quoted(verb + QLatin1Char(' ')) + QStringLiteral("*) last=$n ;;"),
-        QStringLiteral("    esac"),
+    };
+    lines += marking;
+    lines += {
         QStringLiteral("done < \"$TODO\""),
         QStringLiteral(": > \"$TMP\""),
         QStringLiteral("n=0"),
@@ -90,6 +94,69 @@ QString appendAfterLastScript(const QString& verb, const QString& line)
         QStringLiteral("    printf '%s\\n' \"$line\" >> \"$TMP\""),
         QStringLiteral("    if [ \"$n\" = \"$last\" ]; then printf '%s\\n' ") + quoted(line)
             + QStringLiteral(" >> \"$TMP\"; fi"),
+        QStringLiteral("done < \"$TODO\""),
+        QStringLiteral("mv \"$TMP\" \"$TODO\""),
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// Script lines that set "cmd" to a todo line's command and "sha" to the
+// commit it replays, the one after "-C" or "-c" on a "merge" or "fixup" line.
+QStringList todoCommitLines()
+{
+    return {
+        QStringLiteral("    cmd=${line%% *}"),
+        QStringLiteral("    rest=${line#* }"),
+        QStringLiteral("    case \"$rest\" in"),
+        QStringLiteral("        \"-C \"*|\"-c \"*) rest=${rest#* } ;;"),
+        QStringLiteral("    esac"),
+        QStringLiteral("    sha=${rest%% *}"),
+    };
+}
+
+}  // namespace
+
+QString appendAfterLastScript(const QString& verb, const QString& line)
+{
+    const QStringList marking = {
+        QStringLiteral("    case \"$line\" in"),
+        QStringLiteral("        ") + quoted(verb + QLatin1Char(' ')) + QStringLiteral("*) last=$n ;;"),
+        QStringLiteral("    esac"),
+    };
+    return appendAfterMarkedScript(marking, line);
+}
+
+QString appendAfterCommitScript(const QString& sha, const QString& line)
+{
+    QStringList marking = todoCommitLines();
+    marking += {
+        QStringLiteral("    case \"$cmd\" in"),
+        QStringLiteral("        pick|reword|edit|squash|fixup|merge)"),
+        QStringLiteral("            if [ -n \"$sha\" ]; then"),
+        QStringLiteral("                case ") + quoted(sha) + QStringLiteral(" in \"$sha\"*) last=$n ;; esac"),
+        QStringLiteral("            fi ;;"),
+        QStringLiteral("    esac"),
+    };
+    return appendAfterMarkedScript(marking, line);
+}
+
+QString dropMergesScript(const QStringList& targets)
+{
+    QStringList lines = {
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("TODO=\"$1\""),
+        QStringLiteral("TMP=\"$TODO.tmp\""),
+        QStringLiteral(": > \"$TMP\""),
+        QStringLiteral("while IFS= read -r line || [ -n \"$line\" ]; do"),
+    };
+    lines += todoCommitLines();
+    lines += {
+        QStringLiteral("    if [ \"$cmd\" = merge ] && [ -n \"$sha\" ]; then"),
+        QStringLiteral("        for target in ") + targets.join(QLatin1Char(' ')) + QStringLiteral("; do"),
+        QStringLiteral("            case \"$target\" in \"$sha\"*) continue 2 ;; esac"),
+        QStringLiteral("        done"),
+        QStringLiteral("    fi"),
+        QStringLiteral("    printf '%s\\n' \"$line\" >> \"$TMP\""),
         QStringLiteral("done < \"$TODO\""),
         QStringLiteral("mv \"$TMP\" \"$TODO\""),
     };

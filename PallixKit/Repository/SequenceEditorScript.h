@@ -35,6 +35,16 @@ QString retagScript(const QStringList& targets, const QString& verb);
 // Adds `line` after the last todo line that starts with `verb` and a space.
 QString appendAfterLastScript(const QString& verb, const QString& line);
 
+// Adds `line` after the last todo line that replays the commit `sha` (a full
+// hash its abbreviated one starts): a pick, reword, edit, squash or fixup
+// line, or the "merge -C" line that remakes a merge commit.
+QString appendAfterCommitScript(const QString& sha, const QString& line);
+
+// Leaves out the "merge -C" lines that remake one of `targets` (full
+// hashes): the branch goes on from the merge's first parent. The retagging
+// script only touches "pick" lines.
+QString dropMergesScript(const QStringList& targets);
+
 // The value of GIT_SEQUENCE_EDITOR that runs the scripts one after another on
 // git's todo file. Git runs the value through the shell with the todo path
 // appended, so each script goes to its own "sh -c".

@@ -106,6 +106,7 @@ TEST(Cli, VersionMatchesGit)
     const QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_EQ(object.value(QStringLiteral("major")).toInt(), numbers.value(0).toInt());
     EXPECT_EQ(object.value(QStringLiteral("minor")).toInt(), numbers.value(1).toInt());
+    EXPECT_EQ(cli({QStringLiteral("version"), QStringLiteral("--json")}).out, json.out);
     EXPECT_EQ(cli({QStringLiteral("version")}).out,
               QStringLiteral("git %1.%2\n").arg(numbers.value(0), numbers.value(1)));
 }
@@ -133,6 +134,9 @@ TEST(Cli, DemoMakesTheSameRepositoryEveryTime)
     EXPECT_EQ(gitIn(first, {QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
                             QStringLiteral("main...origin/main")}),
               QStringLiteral("1\t0\n"));
+
+    const CliRun relative = cli({QStringLiteral("-C"), root.path(), QStringLiteral("demo"), QStringLiteral("./third/")});
+    EXPECT_EQ(relative.out, root.filePath(QStringLiteral("third")) + QLatin1Char('\n'));
 
     const CliRun again = cli({QStringLiteral("demo"), first});
     EXPECT_EQ(again.status, 1);

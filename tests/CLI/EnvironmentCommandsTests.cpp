@@ -47,6 +47,12 @@ TEST(EnvironmentCommands, StoredVariablesReachGit)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, QStringLiteral("No variable named 'SHARED'.\n"));
     EXPECT_EQ(cliIn(repo, {QStringLiteral("env-vars"), QStringLiteral("set"), QStringLiteral("A B"), QStringLiteral("x")}).status, 2);
+
+    // A value may look like an option.
+    const CliRun dashed = cliIn(repo, {QStringLiteral("env-vars"), QStringLiteral("set"), QStringLiteral("LESS"),
+                                       QStringLiteral("-R"), repoOption});
+    EXPECT_EQ(dashed.status, 0) << dashed.err.toStdString();
+    EXPECT_TRUE(cliIn(repo, words("env")).outText().contains(QStringLiteral("LESS=-R\n")));
 }
 
 TEST(EnvironmentCommands, SigningTestGivesTheVerdict)

@@ -332,6 +332,12 @@ TEST(ReadCommands, RefsRemotesAndComparisonsMatchGit)
     const QString picked = repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("Feature one"));
     repo.commitFile(QStringLiteral("image.bin"), QByteArray("\0\1\2\3", 4), QStringLiteral("Feature binary"));
     repo.tag(QStringLiteral("v1"), QStringLiteral("Release one"));
+    // Tags of a tag, of a tree and of a blob: the target is what peeling ends at.
+    repo.git({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v0-again"), QStringLiteral("-m"),
+              QStringLiteral("Tag of a tag"), QStringLiteral("v0")});
+    repo.git({QStringLiteral("tag"), QStringLiteral("tree-light"), base + QStringLiteral("^{tree}")});
+    repo.git({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("blob-note"), QStringLiteral("-m"),
+              QStringLiteral("A blob"), base + QStringLiteral(":a.txt")});
     repo.checkout(QStringLiteral("main"));
     repo.git({QStringLiteral("cherry-pick"), picked});
     repo.git({QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"), QStringLiteral("main")});
@@ -358,7 +364,7 @@ TEST(ReadCommands, RefsRemotesAndComparisonsMatchGit)
         QJsonObject tag{
             {QStringLiteral("id"), name},
             {QStringLiteral("name"), name},
-            {QStringLiteral("targetSHA"), gitText(repo, {QStringLiteral("rev-parse"), ref + QStringLiteral("^{commit}")}).trimmed()},
+            {QStringLiteral("targetSHA"), gitText(repo, {QStringLiteral("rev-parse"), ref + QStringLiteral("^{}")}).trimmed()},
             {QStringLiteral("isAnnotated"), annotated},
         };
         if (annotated) {
@@ -370,7 +376,7 @@ TEST(ReadCommands, RefsRemotesAndComparisonsMatchGit)
         }
         tags.append(tag);
     }
-    ASSERT_EQ(tags.size(), 3);
+    ASSERT_EQ(tags.size(), 6);
     expectSameRecords(cliJson(repo, {QStringLiteral("tags")}), tags, "tags");
 
     QJsonArray remotes;

@@ -41,6 +41,7 @@ TEST(RefCommands, SameStateAsGit)
         {"checkout a local branch", &refs, words("checkout dev"), {words("checkout dev")}},
         {"checkout a remote branch", &refs, words("checkout origin/feature"), {words("checkout feature")}},
         {"checkout a tag", &refs, words("checkout v0"), {words("checkout v0")}},
+        {"checkout a remote branch by its own name", &refs, words("checkout feature"), {words("checkout feature")}},
         {"branch delete", &refs, words("branch delete old"), {words("branch -d old")}},
         {"branch delete unmerged", &refs, words("branch delete dev --force"), {words("branch -D dev")}},
         {"branch rename", &refs, words("branch rename old older"), {words("branch -m old older")}},
@@ -62,6 +63,8 @@ TEST(RefCommands, SameStateAsGit)
         {"config set", &refs, {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("branch.dev.pallixkit-parent"), QStringLiteral("main")},
          {words("config branch.dev.pallixkit-parent main")}},
         {"config unset", &refs, words("config unset branch.main.merge"), {words("config --unset branch.main.merge")}},
+        {"config set a key starting with a dash", &refs, words("config set -- -odd.key -v"),
+         {words("config -- -odd.key -v")}},
     };
     for (const SameAsGit& testCase : cases)
         expectSameAsGit(testCase);
@@ -80,6 +83,16 @@ TEST(RefCommands, RefusalsCarryTheirSentences)
          },
          words("checkout dev"),
          QStringLiteral("Your uncommitted changes would be overwritten: a.txt. Commit or stash them first.")},
+        {"checking out a file's name",
+         [](TempRepo& repo) {
+             refs(repo);
+             repo.writeFile(QStringLiteral("a.txt"), "local\n");
+         },
+         words("checkout a.txt"), QStringLiteral("Invalid reference: a.txt")},
+        {"a key that is an option of git config", &refs, words("config set -- --unset branch.main.merge"),
+         QStringLiteral("Key does not contain a section: --unset")},
+        {"a key that would remove a section", &refs, words("config set -- --remove-section remote.origin"),
+         QStringLiteral("Key does not contain a section: --remove-section")},
     };
     for (const Refused& testCase : cases)
         expectRefused(testCase);

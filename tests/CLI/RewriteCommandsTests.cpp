@@ -68,6 +68,31 @@ QString dropLine(const char* subject)
 
 const QStringList root{QStringLiteral("--root")};
 
+// `setup` followed by one setting of the repository's own.
+std::function<void(TempRepo&)> configured(void (*setup)(TempRepo&), const char* key, const char* value)
+{
+    return [=](TempRepo& repo) {
+        setup(repo);
+        repo.git({QStringLiteral("config"), QString::fromUtf8(key), QString::fromUtf8(value)});
+    };
+}
+
+// The git commands of `git` run with one more "-c" setting.
+QList<QStringList> overriding(const char* setting, QList<QStringList> git)
+{
+    for (QStringList& arguments : git)
+        arguments = QStringList{QStringLiteral("-c"), QString::fromUtf8(setting)} + arguments;
+    return git;
+}
+
+// linear, then "fixup! c1" and c5: git's autosquash would fold the fixup into c1.
+void withFixup(TempRepo& repo)
+{
+    linear(repo);
+    repo.commitFile(QStringLiteral("f1.txt"), "y\n", QStringLiteral("fixup! c1"));
+    repo.commitFile(QStringLiteral("f5.txt"), "x\n", QStringLiteral("c5"));
+}
+
 QStringList mergesFrom(const char* base)
 {
     return {QStringLiteral("--rebase-merges"), QString::fromUtf8(base)};
@@ -110,6 +135,28 @@ TEST(RewriteCommands, SameStateAsGit)
         {"drop the last commit", &linear, argv({"drop", "HEAD"}), gitRebase(dropLine("c4"), {QStringLiteral("HEAD~2")})},
         {"drop the first commit", &linear, argv({"drop", "main~3"}), gitRebase(dropLine("c1"), root)},
         {"drop next to a merge", &merged, argv({"drop", "HEAD~2"}), gitRebase(dropLine("b2"), mergesFrom("HEAD~3"))},
+        {"reword the merge itself", &merged, argv({"reword", "HEAD~1", "-m", "Merged"}),
+         gitRebase(amendTo("Merge branch .side.", "Merged"), mergesFrom("HEAD~2"))},
+        {"drop the merge itself", &merged, argv({"drop", "HEAD~1"}),
+         gitRebase(dropLine("Merge branch .side."), mergesFrom("HEAD~2"))},
+        // The user's settings for interactive rebases do not change what a rewrite does.
+        {"reword with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
+         argv({"reword", "HEAD~1", "-m", "New message"}), gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
+        {"drop with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
+         argv({"drop", "HEAD~1"}), gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
+        {"drop when git checks for missing commits", configured(&linear, "rebase.missingCommitsCheck", "error"),
+         argv({"drop", "HEAD~1"}),
+         overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
+        {"reword with autosquash on", configured(&withFixup, "rebase.autoSquash", "true"),
+         argv({"reword", "main~5", "-m", "First"}),
+         overriding("rebase.autoSquash=false", gitRebase(amendTo("[0-9a-f]* c1", "First"), root))},
+        {"a plan that leaves a commit out when git checks for missing commits",
+         [](TempRepo& repo) {
+             configured(&linear, "rebase.missingCommitsCheck", "error")(repo);
+             repo.writeFile(QStringLiteral("../plan"), "pick HEAD\n");
+         },
+         argv({"rebase-interactive", "HEAD~2", "--todo", "../plan"}),
+         overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
     };
     for (const SameAsGit& testCase : cases)
         expectSameAsGit(testCase);

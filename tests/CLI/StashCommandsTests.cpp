@@ -62,6 +62,9 @@ TEST(StashCommands, EndWhereGitEnds)
         {"apply over local changes", words("stash apply"), {}, 1,
          QStringLiteral("Your uncommitted changes would be overwritten: b.txt. Commit or stash them first.\n"),
          [](TempRepo& repo) { repo.writeFile(QStringLiteral("b.txt"), "b local\n"); }},
+        {"pop that conflicts keeps the stash", words("stash pop"), words("stash pop --quiet stash@{0}"), 1,
+         QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.\n"),
+         [](TempRepo& repo) { repo.commitFile(QStringLiteral("b.txt"), "b committed\n", QStringLiteral("b")); }},
     };
     for (const StashCliCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -77,8 +80,10 @@ TEST(StashCommands, EndWhereGitEnds)
         if (testCase.status != 0) {
             EXPECT_EQ(run.err, testCase.error);
         }
-        if (!testCase.gitArguments.isEmpty())
+        if (!testCase.gitArguments.isEmpty() && testCase.status == 0)
             theirs.git(testCase.gitArguments);
+        else if (!testCase.gitArguments.isEmpty())
+            theirs.gitUnchecked(testCase.gitArguments);
         EXPECT_EQ(repositoryState(ours), repositoryState(theirs));
     }
 }

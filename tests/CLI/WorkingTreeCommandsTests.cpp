@@ -66,6 +66,21 @@ TEST(WorkingTreeCommands, SameStateAsGit)
         {"unstage everything", &changes, words("unstage --all"), {words("reset --quiet")}},
         {"discard tracked and untracked files together", &changes, words("discard a.txt b.txt c.txt u.txt new/u2.txt"),
          {words("checkout HEAD -- a.txt b.txt c.txt"), words("clean -f -q -- u.txt new/u2.txt")}},
+        {"discard a new folder", &changes, words("discard new"), {words("clean -f -q -- new/u2.txt")}},
+        {"discard a file taken out of the index",
+         [](TempRepo& repo) {
+             changes(repo);
+             repo.git(words("rm --cached --quiet b.txt"));
+         },
+         words("discard b.txt"), {words("checkout HEAD -- b.txt")}},
+        {"discard a name holding a wildcard",
+         [](TempRepo& repo) {
+             changes(repo);
+             repo.writeFile(QStringLiteral("u*.txt"), "star\n");
+         },
+         {QStringLiteral("discard"), QStringLiteral("u*.txt")}, {{QStringLiteral("clean"), QStringLiteral("-f"),
+                                                                 QStringLiteral("-q"), QStringLiteral("--"),
+                                                                 QStringLiteral(":(literal)u*.txt")}}},
         {"apply a patch file", &clean, words("apply-patch p.patch"), {words("apply p.patch")}},
         {"apply a patch file to the index too", &clean, words("apply-patch p.patch --index"), {words("apply --index p.patch")}},
         {"stage a patch text", &clean, words("apply-patch --stdin --cached"), {words("apply --cached -")}, patch},
@@ -88,6 +103,19 @@ TEST(WorkingTreeCommands, SameStateAsGit)
 TEST(WorkingTreeCommands, RefusalsCarryTheirSentences)
 {
     const Refused cases[] = {
+        {"taking a side of a file that is not in conflict",
+         [](TempRepo& repo) {
+             repo.commitFile(QStringLiteral("g.txt"), "g\n", QStringLiteral("g"));
+             conflicted(repo);
+         },
+         words("conflict theirs g.txt"), QStringLiteral("Path 'g.txt' is not in conflict")},
+        {"taking a side of a changed file that is not in conflict",
+         [](TempRepo& repo) {
+             repo.commitFile(QStringLiteral("g.txt"), "g\n", QStringLiteral("g"));
+             conflicted(repo);
+             repo.writeFile(QStringLiteral("g.txt"), "local\n");
+         },
+         words("conflict ours g.txt"), QStringLiteral("Path 'g.txt' is not in conflict")},
         {"moving onto an existing file", &changes, words("move b.txt docs/readme"), QStringLiteral("“readme” already exists.")},
         {"a patch that does not apply",
          [](TempRepo& repo) {

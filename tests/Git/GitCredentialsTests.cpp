@@ -137,3 +137,33 @@ TEST(GitCredentials, DefaultFolderIsOnlyEverPrivate)
     QDir(fallback).removeRecursively();
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
+
+// The folder is checked on every use, not just the first: once it is gone or
+// open to others, another user could have put their own script at our name.
+TEST(GitCredentials, FolderThatStopsBeingPrivateIsLeft)
+{
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    GitCredentials credentials;
+    credentials.update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
+    const QString first = credentials.environment().value(QStringLiteral("GIT_ASKPASS"));
+    ASSERT_EQ(QFileInfo(first).absolutePath(), runtime.path());
+
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    QFile planted(first);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    planted.write("#!/bin/sh\necho stolen\n");
+    planted.close();
+
+    const QString second = credentials.environment().value(QStringLiteral("GIT_ASKPASS"));
+    const QString folder = QFileInfo(second).absolutePath();
+    EXPECT_NE(folder, runtime.path());
+    EXPECT_EQ(modeOf(folder) & 0777, 0700u);
+    QFile script(second);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    EXPECT_EQ(script.readAll(), GitCredentials::askpassScript());
+    QDir(folder).removeRecursively();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}

@@ -373,6 +373,32 @@ TEST(DiffParser, ParseFileTakesTheFirstFileOnly)
     EXPECT_EQ(DiffParser::parseFile(QByteArray()), std::nullopt);
 }
 
+// git prints a type change of one path as its deletion followed by its
+// addition; the one file's diff holds both, numbered as one file. A deletion
+// followed by another path's addition is still only the deletion.
+TEST(DiffParser, ParseFileKeepsBothSidesOfATypeChange)
+{
+    const QByteArray deletion =
+        "diff --git a/link b/link\ndeleted file mode 100644\n--- a/link\n+++ /dev/null\n@@ -1 +0,0 @@\n-text\n";
+    const QByteArray addition = "diff --git a/link b/link\nnew file mode 120000\n--- /dev/null\n+++ b/link\n"
+                                "@@ -0,0 +1 @@\n+target\n\\ No newline at end of file\n";
+    const std::optional<DiffResult> changed = DiffParser::parseFile(deletion + addition);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(render(*changed), "link +1 -1\n"
+                                "  0 @@ -1 +0,0 @@\n"
+                                "    0-0 d 1 . |text\n"
+                                "  1 @@ -0,0 +1 @@\n"
+                                "    1-0 a . 1 |target\n");
+
+    QByteArray other = addition;
+    other.replace("link", "other");
+    const std::optional<DiffResult> deletedOnly = DiffParser::parseFile(deletion + other);
+    ASSERT_TRUE(deletedOnly);
+    EXPECT_EQ(render(*deletedOnly), "link +0 -1\n"
+                                    "  0 @@ -1 +0,0 @@\n"
+                                    "    0-0 d 1 . |text\n");
+}
+
 TEST(DiffParser, FileDiffsTakeTheirStatusFromTheHeader)
 {
     const QByteArray text =

@@ -35,5 +35,21 @@ TEST(TagParser, AnnotatedTagsPeelLightweightTagsDoNot)
     EXPECT_EQ(TagParser::parse(output), expected);
 }
 
+// %(*objectname) peels one level: a tag of a tag still names a tag object,
+// which is listed for peeling further; tags of other objects are not.
+TEST(TagParser, TagsOfTagsAreListedForPeeling)
+{
+    const QByteArray output = gitBytes(
+        "again<NUL>tagobj3<NUL>tag<NUL>tagobj1<NUL>Again<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>tag\n"
+        "v1<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>commit\n"
+        "blob<NUL>tagobj2<NUL>tag<NUL>blob1<NUL>Blob<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>blob\n"
+        "light<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>2024-03-01T10:00:00+01:00\n"
+        "plain<NUL>commit1<NUL>commit<NUL><NUL>Subject<NUL><NUL><NUL>\n");
+    EXPECT_EQ(TagParser::parse(output).value(0).targetSHA, QStringLiteral("tagobj1"));
+    EXPECT_EQ(TagParser::nestedTargets(output), QStringList{QStringLiteral("tagobj1")});
+    EXPECT_EQ(TagParser::peelArguments({QStringLiteral("tagobj1"), QStringLiteral("tagobj9")}),
+              (QStringList{QStringLiteral("rev-parse"), QStringLiteral("tagobj1^{}"), QStringLiteral("tagobj9^{}")}));
+}
+
 }  // namespace
 }  // namespace pallix

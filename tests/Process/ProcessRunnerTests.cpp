@@ -8,6 +8,8 @@
 
 #include <mutex>
 
+#include <csignal>
+
 using namespace pallix;
 
 namespace {
@@ -147,6 +149,24 @@ TEST(ProcessRunner, CancellingAStreamingRunTerminatesTheChild)
         shell(QStringLiteral("echo waiting >&2; exec tail -f /dev/null")), sink, cancellation));
     EXPECT_EQ(output.status, 128 + 15);
     EXPECT_EQ(output.stderrData, "waiting\n");
+}
+
+// git's helpers (a transport, a remote helper) inherit its standard error and
+// may outlive it; a cancelled run must still come back once git itself is gone.
+TEST(ProcessRunner, CancellingReturnsWhileAGrandchildHoldsThePipes)
+{
+    const CancellationToken cancellation = CancellationToken::make();
+    const auto sink = [&](QByteArrayView chunk) {
+        if (chunk.contains("waiting"))
+            cancellation.cancel();
+    };
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runStreaming(
+        shell(QStringLiteral("tail -f /dev/null & echo \"waiting $!\" >&2; wait")), sink, cancellation));
+    const pid_t grandchild = output.stderrData.trimmed().split(' ').value(1).toInt();
+    ASSERT_GT(grandchild, 0) << output.stderrData.toStdString();
+    ::kill(grandchild, SIGKILL);
+    EXPECT_EQ(output.status, 128 + 15);
+    EXPECT_EQ(output.stderrData, "waiting " + QByteArray::number(grandchild) + '\n');
 }
 
 TEST(ProcessRunner, CancelledBeforeStartStillReturnsTheStatus)

@@ -52,9 +52,18 @@ TEST(GitRepositoryBranches, BranchVectors)
         {"a tag is checked out as it is", [](GitRepository& r) { return r.checkout(QStringLiteral("v1.0")); },
          {{words("rev-parse --verify --quiet refs/heads/v1.0"), 1},
           {words("rev-parse --verify --quiet refs/remotes/v1.0"), 1},
+          {words("rev-parse --verify --quiet v1.0^{commit}"), 0, sha},
           {words("checkout v1.0")},
           branchRead},
          {QStringLiteral("Checking out v1.0 in r")}},
+        {"a name that is no commit is never taken for a file",
+         [](GitRepository& r) { return r.checkout(QStringLiteral("a.txt")); },
+         {{words("rev-parse --verify --quiet refs/heads/a.txt"), 1},
+          {words("rev-parse --verify --quiet refs/remotes/a.txt"), 1},
+          {words("rev-parse --verify --quiet a.txt^{commit}"), 1},
+          {words("checkout a.txt --")},
+          branchRead},
+         {QStringLiteral("Checking out a.txt in r")}},
         {"delete", [](GitRepository& r) { return r.deleteBranch(QStringLiteral("old"), false); },
          {{words("branch -d old")}}, {QStringLiteral("Deleting branch old in r")}},
         {"delete forced", [](GitRepository& r) { return r.deleteBranch(QStringLiteral("old"), true); },
@@ -103,6 +112,12 @@ TEST(GitRepositoryBranches, TagRemoteAndConfigVectors)
          {QStringLiteral("Setting user.name in r")}},
         {"unset a value", [](GitRepository& r) { return r.unsetConfigValue(QStringLiteral("x.y")); },
          {{words("config --local --unset x.y")}}, {QStringLiteral("Unsetting x.y in r")}},
+        {"a key that looks like an option comes after --",
+         [](GitRepository& r) { return r.setConfigValue(QStringLiteral("--unset"), QStringLiteral("user.name")); },
+         {{words("config --local -- --unset user.name")}}, {QStringLiteral("Setting --unset in r")}},
+        {"unsetting such a key",
+         [](GitRepository& r) { return r.unsetConfigValue(QStringLiteral("--remove-section")); },
+         {{words("config --local --unset -- --remove-section")}}, {QStringLiteral("Unsetting --remove-section in r")}},
         {"unsetting a key that is not set is no failure", [](GitRepository& r) { return r.unsetConfigValue(QStringLiteral("x.y")); },
          {{words("config --local --unset x.y"), 5}}, {QStringLiteral("Unsetting x.y in r")}},
     });
@@ -116,6 +131,8 @@ TEST(GitRepositoryBranches, ReadingSettings)
     EXPECT_EQ(waitForTask(repository.configValue(QStringLiteral("a.b"))), QStringLiteral("  two words "));
     fixture.runner->expect(words("config --local --get a.b"), {}, 1);
     EXPECT_EQ(waitForTask(repository.configValue(QStringLiteral("a.b"))), std::nullopt);
+    fixture.runner->expect(words("config --local --get -- -a.b"), QStringLiteral("v\n"));
+    EXPECT_EQ(waitForTask(repository.configValue(QStringLiteral("-a.b"))), QStringLiteral("v"));
 
     const QStringList everyBranch = words("config --local --get-regexp ^branch\\..*\\.pallixkit-parent$");
     fixture.runner->expect(everyBranch, QStringLiteral("branch.feature.pallixkit-parent main\n"

@@ -339,7 +339,10 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
     repo.writeFile(QStringLiteral("keep.c"), cSource());
     repo.writeFile(QStringLiteral("dos.txt"), "a\r\nb\r\nc\r\n");
     repo.writeFile(QStringLiteral("space.txt"), "a b\n");
+    repo.writeFile(QStringLiteral("kind"), "text\n");
     repo.commit(QStringLiteral("base"));
+    QFile::remove(repo.path() + QStringLiteral("/kind"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("keep.c"), repo.path() + QStringLiteral("/kind")));
     repo.writeFile(QStringLiteral("keep.c"), cSource({20, 44}));
     repo.writeFile(QStringLiteral("dos.txt"), "a\r\nstaged\r\nc\r\n");
     repo.git({QStringLiteral("add"), QStringLiteral("dos.txt")});
@@ -372,6 +375,14 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
               (QStringList{QStringLiteral("-b\r"), QStringLiteral("+staged\r")}));
     EXPECT_EQ(lineTexts(waitForTask(repository->diff(dos, false, false))), (QStringList{QStringLiteral("+unstaged\r")}));
 
+    // A file that became a symbolic link: both sides, as one file.
+    const StatusEntry kind = statusOf(*repository, QStringLiteral("kind"));
+    ASSERT_EQ(kind.workdirStatus, FileStatus::typeChange);
+    const DiffResult retyped = waitForTask(repository->diff(kind, false, false));
+    EXPECT_EQ(lineTexts(retyped), (QStringList{QStringLiteral("-text"), QStringLiteral("+keep.c")}));
+    EXPECT_EQ(retyped.stats, (DiffStats{1, 1}));
+    test::expectConsistentHunks(retyped);
+
     const StatusEntry space = statusOf(*repository, QStringLiteral("space.txt"));
     EXPECT_EQ(waitForTask(repository->diff(space, false, false)).hunks.size(), 1);
     EXPECT_EQ(waitForTask(repository->diff(space, false, true)), noChange(QStringLiteral("space.txt")));
@@ -385,6 +396,63 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
     EXPECT_EQ(applyCheck(repo, writeBack(added, FileStatus::untracked), {QStringLiteral("--cached")}), "");
     // Nothing of an untracked file is staged.
     EXPECT_EQ(waitForTask(repository->diff(untracked, true, false)), noChange(untrackedPath));
+}
+
+// A path is the file of that name, never a pattern: ":x" would otherwise be
+// "x" with pathspec magic, "f?" and "*b" globs matching their neighbours too.
+TEST(GitRepositoryDiffs, PathsAreNamesNotPatterns)
+{
+    const QList<std::pair<QString, QString>> namesAndNeighbours{
+        {QStringLiteral(":x"), QStringLiteral("x")},
+        {QStringLiteral("f?"), QStringLiteral("f-")},
+        {QStringLiteral("*b"), QStringLiteral("!b")},
+    };
+    TempRepo repo;
+    // Not TempRepo::writeFile: QDir takes ":x" for a Qt resource path.
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile file(repo.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    for (const auto& [name, neighbour] : namesAndNeighbours) {
+        write(name, "old\n");
+        write(neighbour, "old\n");
+    }
+    repo.commit(QStringLiteral("base"));
+    for (const auto& [name, neighbour] : namesAndNeighbours) {
+        write(name, "new " + name.toUtf8() + "\n");
+        write(neighbour, "new " + neighbour.toUtf8() + "\n");
+    }
+    const QString changed = repo.commit(QStringLiteral("change"));
+    for (const auto& [name, neighbour] : namesAndNeighbours)
+        write(neighbour, "neighbour only\n");
+    repo.commit(QStringLiteral("neighbours"));
+    for (const auto& [name, neighbour] : namesAndNeighbours) {
+        write(name, "newer " + name.toUtf8() + "\n");
+        write(neighbour, "newer " + neighbour.toUtf8() + "\n");
+    }
+    const std::unique_ptr<GitRepository> repository = openRepository(repo);
+
+    for (const auto& [name, neighbour] : namesAndNeighbours) {
+        SCOPED_TRACE(name.toStdString());
+        const auto added = [](const DiffResult& diff) {
+            return diff.hunks.isEmpty() ? QString() : diff.hunks.last().lines.last().content;
+        };
+        const DiffResult working = waitForTask(repository->diff(statusOf(*repository, name), false, false));
+        EXPECT_EQ(working.filePath, name);
+        EXPECT_EQ(added(working), QStringLiteral("newer ") + name);
+        const DiffResult committed = waitForTask(repository->diffForCommit(changed, name));
+        EXPECT_EQ(committed.filePath, name);
+        EXPECT_EQ(added(committed), QStringLiteral("new ") + name);
+        const DiffResult between = waitForTask(repository->diffBetween(changed + QStringLiteral("~1"), changed, name));
+        EXPECT_EQ(added(between), QStringLiteral("new ") + name);
+        const QByteArray patch = waitForTask(repository->patch({name}, false));
+        EXPECT_TRUE(patch.contains(QByteArray("newer ").append(name.toUtf8())));
+        EXPECT_FALSE(patch.contains(QByteArray("newer ").append(neighbour.toUtf8())));
+        EXPECT_EQ(waitForTask(repository->fileLog(name, 10)).size(), 2);
+        EXPECT_EQ(waitForTask(repository->fileContents(name, FileRevision::workingTree())),
+                  QByteArray("newer ").append(name.toUtf8()).append('\n'));
+    }
 }
 
 // A merge is shown against its first parent only: what the merged branch brought in.
@@ -526,23 +594,23 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     StatusEntry untracked = entry;
     untracked.workdirStatus = FileStatus::untracked;
 
-    runner.expect(words("diff -U3 --") << QStringLiteral("-a file"));
-    runner.expect(words("diff --cached -U3 -w --") << QStringLiteral("-a file"));
-    runner.expect(words("diff -U3 --no-index -- /dev/null") << QStringLiteral("-a file"), {}, 1);
-    runner.expect(words("diff --cached -U3 --") << QStringLiteral("-a file"));
-    runner.expect(words("show --format= -M --diff-merges=first-parent --no-ext-diff --no-color") << sha);
-    runner.expect(words("show --format= -M --diff-merges=first-parent --no-ext-diff --no-color") << sha
+    runner.expect(words("diff -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("diff --cached -U3 -w --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("diff -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null") << QStringLiteral("-a file"), {}, 1);
+    runner.expect(words("diff --cached -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/") << sha);
+    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/") << sha
                   << words("-U3 --") << QStringLiteral("-a file"));
-    runner.expect(words("diff -M --no-ext-diff --no-color main") << sha << words("-U3 --") << QStringLiteral("-a file"));
+    runner.expect(words("diff -M --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ main") << sha << words("-U3 --") << QStringLiteral("-a file"));
     runner.expect(words("show --format= --name-status -M --diff-merges=first-parent --no-color") << sha);
-    runner.expect(words("stash show -p -U3 --include-untracked stash@{2}"));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --") << QStringLiteral("-a file")
+    runner.expect(words("stash show -p -U3 --include-untracked --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ stash@{2}"));
+    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
                   << QStringLiteral("new"));
     runner.expect(words("ls-files --others --exclude-standard -z --") << QStringLiteral("-a file")
                   << QStringLiteral("new"),
                   QStringLiteral("new") + QChar(0));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --no-index -- /dev/null new"), {}, 1);
-    runner.expect(words("diff --binary --no-color --no-ext-diff --cached --") << QStringLiteral("-a file"));
+    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null new"), {}, 1);
+    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
     runner.expect(words("diff --numstat --no-renames -z main..HEAD"));
     runner.expect(words("diff --shortstat main..HEAD --"));
     runner.expect(words("ls-tree -r --name-only --full-tree") << sha);
@@ -580,4 +648,36 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     EXPECT_THROW(waitForTask(repository.fileContents(QStringLiteral("f"), FileRevision::commit(hostile))),
                  GitRepositoryError);
     runner.verify();
+}
+
+// Settings that change how git prints diffs for people must not change what
+// we read: colour, no or mnemonic prefixes, an external diff program.
+TEST(GitRepositoryDiffs, UserDiffSettingsDoNotChangeWhatIsRead)
+{
+    const QList<QByteArray> settings = {
+        "[color]\n\tui = always\n",
+        "[diff]\n\tnoprefix = true\n",
+        "[diff]\n\tmnemonicPrefix = true\n",
+        "[diff]\n\texternal = /bin/false\n",
+    };
+    for (const QByteArray& setting : settings) {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f.txt"), "one\ntwo\n", QStringLiteral("first"));
+        const QString second = repo.commitFile(QStringLiteral("f.txt"), "one\n2\n", QStringLiteral("second"));
+        repo.writeFile(QStringLiteral("f.txt"), "one\n2\nthree\n");
+        repo.appendGlobalConfig(setting);
+        std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+
+        const StatusEntry entry{QStringLiteral("f.txt"), QStringLiteral("f.txt"), FileStatus::unmodified,
+                                FileStatus::modified};
+        const DiffResult working = waitForTask(repository->diff(entry, false, false));
+        EXPECT_EQ(working.filePath, QStringLiteral("f.txt")) << setting.constData();
+        EXPECT_EQ(working.hunks.size(), 1) << setting.constData();
+        const QList<FileDiff> commit = waitForTask(repository->diffForCommit(second));
+        ASSERT_EQ(commit.size(), 1) << setting.constData();
+        EXPECT_EQ(commit[0].path, QStringLiteral("f.txt")) << setting.constData();
+        EXPECT_EQ(commit[0].stats.additions, 1) << setting.constData();
+        const QByteArray patch = waitForTask(repository->patch({QStringLiteral("f.txt")}, false));
+        EXPECT_TRUE(patch.startsWith("diff --git a/f.txt b/f.txt\n")) << setting.constData() << patch.constData();
+    }
 }

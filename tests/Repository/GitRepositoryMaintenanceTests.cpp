@@ -44,6 +44,8 @@ TEST(GitRepositoryMaintenance, VectorsAndLogLines)
          {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
         {"track with LFS", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("*.psd")); },
          {{words("lfs track *.psd")}, {words("add -- .gitattributes")}}, {}},
+        {"a pattern that looks like an option", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("-x.bin")); },
+         {{words("lfs track -- -x.bin")}, {words("add -- .gitattributes")}}, {}},
         {"pull LFS objects", [](GitRepository& r) { return r.lfsPull(); }, {{words("lfs pull")}},
          {QStringLiteral("Pulling LFS objects in r")}},
         {"archive", [](GitRepository& r) { return r.archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },

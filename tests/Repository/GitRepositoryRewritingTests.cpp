@@ -43,10 +43,23 @@ Call mergeCount(const QString& range, int merges)
             QString::number(merges) + QLatin1Char('\n')};
 }
 
+// The user's rebase settings that would change the todo are overridden.
 Environment editors(const QStringList& scripts)
 {
     return {{QStringLiteral("GIT_SEQUENCE_EDITOR"), Script::editorCommand(scripts)},
-            {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")}};
+            {QStringLiteral("GIT_EDITOR"), QStringLiteral("true")},
+            {QStringLiteral("GIT_CONFIG_PARAMETERS"),
+             QStringLiteral("'rebase.abbreviateCommands=false' 'rebase.autoSquash=false' "
+                            "'rebase.missingCommitsCheck=ignore'")}};
+}
+
+const Call origHeadProbe{line({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                               QStringLiteral("ORIG_HEAD")}),
+                         1};
+
+QStringList dropScripts(const QString& sha)
+{
+    return {Script::retagScript({sha}, QStringLiteral("drop")), Script::dropMergesScript({sha})};
 }
 
 Call rebase(const QStringList& tail, const QStringList& scripts)
@@ -84,39 +97,45 @@ TEST(GitRepositoryRewriting, DropAndSquashVectors)
     runOperationCases({
         {"drop keeps the parent in the todo", [](GitRepository& r) { return r.dropCommit(shaB); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
-          mergeCount(shaP + QStringLiteral("..HEAD"), 0),
-          rebase({shaP}, {Script::retagScript({shaB}, QStringLiteral("drop"))}), branchRead},
-         {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("Drop complete in r")}},
+          mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe,
+          rebase({shaP}, dropScripts(shaB)), branchRead},
+         {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
+          QStringLiteral("Drop complete in r")}},
         {"drop the first commit", [](GitRepository& r) { return r.dropCommit(shaA); },
-         {parentProbe(shaA, std::nullopt), isAncestor(shaA), parentProbe(shaA, std::nullopt), mergeCount(QStringLiteral("HEAD"), 0),
-          rebase({QStringLiteral("--root")}, {Script::retagScript({shaA}, QStringLiteral("drop"))}), branchRead},
-         {QStringLiteral("Dropping ") + shaA + QStringLiteral(" in r"), QStringLiteral("Drop complete in r")}},
+         {parentProbe(shaA, std::nullopt), isAncestor(shaA), parentProbe(shaA, std::nullopt), mergeCount(QStringLiteral("HEAD"), 0), origHeadProbe,
+          rebase({QStringLiteral("--root")}, dropScripts(shaA)), branchRead},
+         {QStringLiteral("Dropping ") + shaA + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
+          QStringLiteral("Drop complete in r")}},
         {"drop next to a merge keeps the merges", [](GitRepository& r) { return r.dropCommit(shaB); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
-          mergeCount(shaP + QStringLiteral("..HEAD"), 1),
-          rebase({QStringLiteral("--rebase-merges"), shaP}, {Script::retagScript({shaB}, QStringLiteral("drop"))}),
+          mergeCount(shaP + QStringLiteral("..HEAD"), 1), origHeadProbe,
+          rebase({QStringLiteral("--rebase-merges"), shaP}, dropScripts(shaB)),
           branchRead},
-         {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("Drop complete in r")}},
+         {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
+          QStringLiteral("Drop complete in r")}},
         {"one commit folds into its parent, the first commit",
          [](GitRepository& r) { return r.squashCommits({shaB}, std::nullopt); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, std::nullopt),
-          mergeCount(QStringLiteral("HEAD"), 0),
+          mergeCount(QStringLiteral("HEAD"), 0), origHeadProbe,
           rebase({QStringLiteral("--root")}, {Script::retagScript({shaB}, QStringLiteral("squash"))}), branchRead},
-         {QStringLiteral("Squashing 1 commits in r"), QStringLiteral("Squash complete in r")}},
+         {QStringLiteral("Squashing 1 commits in r"), QStringLiteral("r state after squash: normal → normal"),
+          QStringLiteral("Squash complete in r")}},
         {"several fold into the oldest, given newest first",
          [](GitRepository& r) { return r.squashCommits({shaC, shaB}, std::nullopt); },
          {{line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaB, shaC}), 0},
-          isAncestor(shaC), isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0),
+          isAncestor(shaC), isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0), origHeadProbe,
           rebase({shaA}, {Script::retagScript({shaC}, QStringLiteral("squash"))}), branchRead},
-         {QStringLiteral("Squashing 2 commits in r"), QStringLiteral("Squash complete in r")}},
+         {QStringLiteral("Squashing 2 commits in r"), QStringLiteral("r state after squash: normal → normal"),
+          QStringLiteral("Squash complete in r")}},
         {"several fold into the oldest, given oldest first",
          [](GitRepository& r) { return r.squashCommits({shaA, shaB, shaC}, std::nullopt); },
          {{line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaB, shaA}), 1},
           {line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaC, shaA}), 1},
           isAncestor(shaB), isAncestor(shaC), isAncestor(shaA), parentProbe(shaA, shaP),
-          mergeCount(shaP + QStringLiteral("..HEAD"), 0),
+          mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe,
           rebase({shaP}, {Script::retagScript({shaB, shaC}, QStringLiteral("squash"))}), branchRead},
-         {QStringLiteral("Squashing 3 commits in r"), QStringLiteral("Squash complete in r")}},
+         {QStringLiteral("Squashing 3 commits in r"), QStringLiteral("r state after squash: normal → normal"),
+          QStringLiteral("Squash complete in r")}},
     });
 }
 
@@ -134,14 +153,14 @@ TEST(GitRepositoryRewriting, NewMessagesComeFromAScratchFile)
         QString message;
     } cases[] = {
         {"reword", [](GitRepository& r) { return r.rewordCommit(shaB, QStringLiteral("New 'subject'\n\nBody")); },
-         {isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0)},
+         {isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0), origHeadProbe},
          {shaA},
          {shaB},
          QStringLiteral("reword"),
          QStringLiteral("New 'subject'\n\nBody")},
         {"squash with a message", [](GitRepository& r) { return r.squashCommits({shaB}, QStringLiteral("#12 both")); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
-          mergeCount(shaP + QStringLiteral("..HEAD"), 0)},
+          mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe},
          {shaP},
          {shaB},
          QStringLiteral("squash"),
@@ -159,9 +178,12 @@ TEST(GitRepositoryRewriting, NewMessagesComeFromAScratchFile)
         const auto [messagePath, message] = scratchFile(*fixture.runner, QStringLiteral("msg-"));
         EXPECT_EQ(QString::fromUtf8(message), c.message);
         EXPECT_TRUE(messagePath.startsWith(QStringLiteral("/tmp/")));
+        // A reword's amend follows the commit's own line, which may be a merge's.
+        const QString amend = Script::amendMessageLine(messagePath);
         const QString expected = Script::editorCommand(
             {Script::retagScript(c.targets, c.verb),
-             Script::appendAfterLastScript(c.verb, Script::amendMessageLine(messagePath))});
+             c.verb == QLatin1String("reword") ? Script::appendAfterCommitScript(c.targets.first(), amend)
+                                               : Script::appendAfterLastScript(c.verb, amend)});
         EXPECT_EQ(environmentOf(*fixture.runner, QStringLiteral("rebase"), QStringLiteral("GIT_SEQUENCE_EDITOR")),
                   expected);
         EXPECT_EQ(environmentOf(*fixture.runner, QStringLiteral("rebase"), QStringLiteral("GIT_EDITOR")),
@@ -174,35 +196,48 @@ TEST(GitRepositoryRewriting, NewMessagesComeFromAScratchFile)
 // fails with the sentence that nothing changed (real git).
 TEST(GitRepositoryRewriting, AConflictingRewriteChangesNothing)
 {
-    TempRepo repo;
-    repo.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
-    const QString one = repo.commitFile(QStringLiteral("f"), "one\n", QStringLiteral("one"));
-    repo.commitFile(QStringLiteral("f"), "two\n", QStringLiteral("two"));
-    const QString head = repo.head();
-    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
-    RepositoryLog log;
-    try {
-        waitForTask(repository->dropCommit(one));
-        ADD_FAILURE() << "the drop went through";
-    } catch (const GitRepositoryError& error) {
-        EXPECT_EQ(error.kind(), GitRepositoryError::Kind::historyRewriteConflict);
-        EXPECT_EQ(error.description(), QStringLiteral("Newer commits depend on these changes, so rewriting history "
-                                                      "would conflict. Nothing was changed."));
+    // Starting the rebase moves ORIG_HEAD: it is back where it was, or gone again.
+    for (const bool hadOrigHead : {true, false}) {
+        SCOPED_TRACE(hadOrigHead ? "ORIG_HEAD set before" : "no ORIG_HEAD before");
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("f"), "base\n", QStringLiteral("base"));
+        const QString one = repo.commitFile(QStringLiteral("f"), "one\n", QStringLiteral("one"));
+        repo.commitFile(QStringLiteral("f"), "two\n", QStringLiteral("two"));
+        const QString head = repo.head();
+        if (hadOrigHead)
+            repo.git({QStringLiteral("update-ref"), QStringLiteral("ORIG_HEAD"), one});
+        std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+        RepositoryLog log;
+        try {
+            waitForTask(repository->dropCommit(one));
+            ADD_FAILURE() << "the drop went through";
+        } catch (const GitRepositoryError& error) {
+            EXPECT_EQ(error.kind(), GitRepositoryError::Kind::historyRewriteConflict);
+            EXPECT_EQ(error.description(), QStringLiteral("Newer commits depend on these changes, so rewriting "
+                                                          "history would conflict. Nothing was changed."));
+        }
+        EXPECT_EQ(repo.head(), head);
+        EXPECT_EQ(repo.git(words("status --porcelain")), QByteArray());
+        EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
+        const QByteArray origHead = repo.gitUnchecked(words("rev-parse --verify --quiet ORIG_HEAD")).stdoutData;
+        EXPECT_EQ(origHead.trimmed().toStdString(), hadOrigHead ? one.toStdString() : std::string());
+        EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Dropping ") + one + QStringLiteral(" in ")
+                                                + repository->displayName(),
+                                            repository->displayName()
+                                                + QStringLiteral(" state after drop: normal → normal")}));
     }
-    EXPECT_EQ(repo.head(), head);
-    EXPECT_EQ(repo.git(words("status --porcelain")), QByteArray());
-    EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
-    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Dropping ") + one + QStringLiteral(" in ") + repository->displayName()});
 }
 
 // Any other failure is git's own, and nothing is aborted.
 TEST(GitRepositoryRewriting, OtherFailuresAreGits)
 {
     RepositoryOnRecorder fixture;
-    expectCalls(fixture, {isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0)});
+    expectCalls(fixture, {isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0),
+                          origHeadProbe});
     fixture.runner->expect(QStringList{QStringLiteral("rebase"), QStringLiteral("-i"), shaA}, {}, 1,
                            QStringLiteral("error: cannot rebase: You have unstaged changes.\n"
                                           "error: Please commit or stash them.\n"));
+    fixture.expectCurrentBranchRead();
     try {
         waitForTask(fixture.repository->rewordCommit(shaB, QStringLiteral("new")));
         ADD_FAILURE() << "the reword succeeded";

@@ -6,6 +6,7 @@
 #include "support/TempRepo.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,21 @@ TEST(GitRepositoryOpening, ReadsTheCurrentBranch)
     EXPECT_EQ(detached->currentBranch()->targetSHA, first);
     EXPECT_FALSE(detached->currentBranch()->isLocal);
     EXPECT_EQ(waitForTask(detached->aheadBehind()), std::nullopt);
+}
+
+TEST(GitRepositoryOpening, FromASubfolderTheRepositoryIsItsRoot)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("sub/deeper/f.txt"), "1\n", QStringLiteral("one"));
+    repo.writeFile(QStringLiteral("sub/deeper/f.txt"), "2\n");
+    std::unique_ptr<GitRepository> repository = openRepository(repo, repo.filePath(QStringLiteral("sub/deeper")));
+    EXPECT_EQ(QFileInfo(repository->path()).canonicalFilePath(), QFileInfo(repo.path()).canonicalFilePath());
+    EXPECT_EQ(repository->displayName(), QStringLiteral("repo"));
+    const QList<StatusEntry> status = waitForTask(repository->status());
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(waitForTask(repository->listTrackedFiles()), QStringList{status[0].path});
+    // Opened at its root, the path stays exactly as given.
+    EXPECT_EQ(openRepository(repo)->path(), repo.path());
 }
 
 // Each in-progress operation, left stopped on a conflict or mid-way by real git.

@@ -1,7 +1,9 @@
 // The working tree and the index: exact vectors, inputs, files written and
 // log lines on the recording runner; pre-checks; and the behaviours that
 // need real git (what a discard keeps, ignore escaping, moves, conflicts).
+#include "Core/WaitFor.h"
 #include "Git/GitRepositoryError.h"
+#include "Git/GitShellError.h"
 #include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
@@ -14,6 +16,7 @@ using namespace pallix::test;
 namespace {
 
 const QString nul(QChar(0));
+const Environment literal{{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
 const QString patchText = QStringLiteral("diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-1\n+2\n");
 
 QString readFile(const QString& path)
@@ -70,14 +73,27 @@ TEST(GitRepositoryWorkingTree, Vectors)
              return r.discardChanges({QStringLiteral("t.txt"), QStringLiteral("u.txt"), QStringLiteral("d/v.txt")});
          },
          {{words("ls-files --others --exclude-standard -z -- t.txt u.txt d/v.txt"), 0,
-           QStringLiteral("u.txt") + nul + QStringLiteral("d/v.txt") + nul},
-          {words("clean -f -- u.txt d/v.txt")},
-          {words("restore --source=HEAD --staged --worktree -- t.txt")}},
+           QStringLiteral("u.txt") + nul + QStringLiteral("d/v.txt") + nul, {}, literal},
+          {words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
+          {words("ls-files -z --with-tree=HEAD -- t.txt u.txt d/v.txt"), 0, QStringLiteral("t.txt") + nul, {}, literal},
+          {words("restore --source=HEAD --staged --worktree -- t.txt"), 0, {}, {}, literal},
+          {words("clean -f -- u.txt d/v.txt"), 0, {}, {}, literal}},
          {QStringLiteral("Discarding changes to 3 paths in r")}},
         {"discard tracked paths only", [](GitRepository& r) { return r.discardChanges({QStringLiteral("t.txt")}); },
          {{words("ls-files --others --exclude-standard -z -- t.txt")},
+          {words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
+          {words("ls-files -z --with-tree=HEAD -- t.txt"), 0, QStringLiteral("t.txt") + nul},
           {words("restore --source=HEAD --staged --worktree -- t.txt")}},
          {QStringLiteral("Discarding changes to 1 paths in r")}},
+        {"discard a new folder and a file taken out of the index",
+         [](GitRepository& r) { return r.discardChanges({QStringLiteral("new/"), QStringLiteral("t.txt")}); },
+         {{words("ls-files --others --exclude-standard -z -- new/ t.txt"), 0,
+           QStringLiteral("new/a.txt") + nul + QStringLiteral("t.txt") + nul},
+          {words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
+          {words("ls-files -z --with-tree=HEAD -- new/ t.txt"), 0, QStringLiteral("t.txt") + nul},
+          {words("restore --source=HEAD --staged --worktree -- t.txt")},
+          {words("clean -f -- new/a.txt")}},
+         {QStringLiteral("Discarding changes to 2 paths in r")}},
         {"stage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
          {{.arguments = words("apply --cached --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the index in r")}},
@@ -128,7 +144,12 @@ TEST(GitRepositoryWorkingTree, Vectors)
          {{words("cat-file -e :2:f.txt")}, {words("checkout --ours -- f.txt")}, {words("add -- f.txt")}},
          {QStringLiteral("Resolving f.txt with ours in r")}},
         {"take their deletion", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
-         {{words("cat-file -e :3:f.txt"), 128}, {words("rm -- f.txt")}},
+         {{words("cat-file -e :3:f.txt"), 128}, {words("cat-file -e :2:f.txt")}, {words("rm -- f.txt")}},
+         {QStringLiteral("Resolving f.txt with theirs in r")}},
+        {"take their deletion when both deleted",
+         [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
+         {{words("cat-file -e :3:f.txt"), 128}, {words("cat-file -e :2:f.txt"), 128}, {words("cat-file -e :1:f.txt")},
+          {words("rm -- f.txt")}},
          {QStringLiteral("Resolving f.txt with theirs in r")}},
         {"mark a present file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
          {{words("add -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")},
@@ -231,7 +252,8 @@ TEST(GitRepositoryWorkingTree, IgnorePatternsMatchExactlyTheirFile)
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral(".gitignore"))), gitignore);
 }
 
-// Tracked, staged-new and untracked files discarded together: each is gone
+// Tracked, staged-new and untracked files, a new folder, a file taken out of
+// the index and a name holding a wildcard discarded together: each is gone
 // or back as HEAD has it, and nothing else changed.
 TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
 {
@@ -239,7 +261,17 @@ TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
     repo.writeFile(QStringLiteral("keep.txt"), "keep\n");
     repo.writeFile(QStringLiteral("t.txt"), "t\n");
     repo.writeFile(QStringLiteral("d/t2.txt"), "t2\n");
+    repo.writeFile(QStringLiteral("out.txt"), "out\n");
+    repo.writeFile(QStringLiteral("w*.txt"), "w\n");
+    repo.writeFile(QStringLiteral("wx.txt"), "wx\n");
     repo.commit(QStringLiteral("base"));
+    repo.git(words("rm --quiet --cached out.txt"));
+    repo.writeFile(QStringLiteral("out.txt"), "out changed\n");
+    repo.writeFile(QStringLiteral("w*.txt"), "w changed\n");
+    repo.writeFile(QStringLiteral("wx.txt"), "wx changed\n");
+    repo.writeFile(QStringLiteral("new/n.txt"), "n\n");
+    repo.writeFile(QStringLiteral("u*.txt"), "u\n");
+    repo.writeFile(QStringLiteral("uy.txt"), "uy\n");
     repo.writeFile(QStringLiteral("t.txt"), "changed\n");
     repo.writeFile(QStringLiteral("keep.txt"), "keep changed\n");
     repo.git(words("rm --quiet d/t2.txt"));
@@ -252,11 +284,14 @@ TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
 
     waitForTask(open(repo)->discardChanges({QStringLiteral("t.txt"), QStringLiteral("d/t2.txt"),
                                             QStringLiteral("new staged.txt"), QStringLiteral("u.txt"),
-                                            QStringLiteral("d/u2.txt")}));
+                                            QStringLiteral("d/u2.txt"), QStringLiteral("new"),
+                                            QStringLiteral("out.txt"), QStringLiteral("w*.txt"),
+                                            QStringLiteral("u*.txt")}));
     EXPECT_EQ(gitText(repo, words("status --porcelain -uall")),
-              QStringLiteral(" M keep.txt\n?? d/other.txt\n?? other.txt\n"));
+              QStringLiteral(" M keep.txt\n M wx.txt\n?? d/other.txt\n?? other.txt\n?? uy.txt\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("t.txt"))), QStringLiteral("t\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("d/t2.txt"))), QStringLiteral("t2\n"));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("out.txt"))), QStringLiteral("out\n"));
     EXPECT_FALSE(QFile::exists(repo.filePath(QStringLiteral("new staged.txt"))));
 }
 
@@ -316,6 +351,7 @@ TEST(GitRepositoryWorkingTree, ConflictSidesOnARealMerge)
     for (const Resolution& resolution : resolutions) {
         SCOPED_TRACE(conflictSideName(resolution.side).toStdString());
         TempRepo repo;
+        repo.writeFile(QStringLiteral("g.txt"), "g\n");
         repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("base"));
         repo.createBranch(QStringLiteral("side"));
         repo.commitFile(QStringLiteral("f.txt"), "ours\n", QStringLiteral("ours"));
@@ -328,8 +364,17 @@ TEST(GitRepositoryWorkingTree, ConflictSidesOnARealMerge)
 
         const ConflictVersions versions = waitForTask(repository->conflictVersions(QStringLiteral("f.txt")));
         EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
+        // A file that is not in conflict is neither removed nor overwritten.
+        repo.writeFile(QStringLiteral("g.txt"), "local\n");
+        try {
+            waitForTask(repository->resolveConflict(QStringLiteral("g.txt"), resolution.side));
+            ADD_FAILURE() << "resolved a file that is not in conflict";
+        } catch (const GitShellError& error) {
+            EXPECT_EQ(error.description(), QStringLiteral("Path 'g.txt' is not in conflict"));
+        }
+        EXPECT_EQ(readFile(repo.filePath(QStringLiteral("g.txt"))), QStringLiteral("local\n"));
         waitForTask(repository->resolveConflict(QStringLiteral("f.txt"), resolution.side));
-        EXPECT_EQ(gitText(repo, words("status --porcelain")), resolution.status);
+        EXPECT_EQ(gitText(repo, words("status --porcelain")), resolution.status + QStringLiteral(" M g.txt\n"));
         EXPECT_EQ(QFile::exists(repo.filePath(QStringLiteral("f.txt"))), resolution.fileKept);
     }
 }
@@ -367,4 +412,25 @@ TEST(GitRepositoryWorkingTree, RestoreFromAnOlderPath)
     waitForTask(repository->restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\n"));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
+}
+
+// Names git would read as pathspec magic or patterns stay names.
+TEST(GitRepositoryWorkingTree, PathsAreNamesNotPatterns)
+{
+    TempRepo repo;
+    for (const char* name : {"x", ":x", "f-", "f?", "ab", "*b"})
+        repo.writeFile(QString::fromUtf8(name), "1\n");
+    repo.commit(QStringLiteral("files"));
+    for (const char* name : {"x", ":x", "f-", "f?", "ab", "*b"})
+        repo.writeFile(QString::fromUtf8(name), "2\n");
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+
+    waitForTask(repository->stage({QStringLiteral(":x"), QStringLiteral("f?"), QStringLiteral("*b")}));
+    const QByteArray staged = repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")});
+    EXPECT_EQ(staged, "*b\n:x\nf?\n");
+
+    waitForTask(repository->unstage({QStringLiteral("*b")}));
+    waitForTask(repository->stopTracking({QStringLiteral(":x")}));
+    EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-status")}),
+              "D\t:x\nM\tf?\n");
 }

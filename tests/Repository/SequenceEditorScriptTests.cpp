@@ -157,6 +157,48 @@ TEST(SequenceEditorScript, RetagScriptChangesOnlyTheTargetsPickLines)
     }
 }
 
+// Merge commits are remade by "merge -C" lines: a reword's amend follows the
+// commit's own line whatever its command, and a drop leaves the merge out.
+// Labels, comments and other commits' lines never match.
+TEST(SequenceEditorScript, MergeLinesFollowTheirCommit)
+{
+    const QString todo = QStringLiteral(
+        "label onto\n"
+        "reset 2222222\n"
+        "label 3333333\n"
+        "# merge -C 3333333 a comment\n"
+        "pick 1111111 first\n"
+        "merge -C 3333333 side # Merge branch 'side'\n"
+        "fixup -C 2222222 amend! first\n"
+        "pick 4444444 last");
+    const QString amend = QStringLiteral("exec amend");
+    const struct {
+        const char* name;
+        QString script;
+        QString expected;
+    } cases[] = {
+        {"amend after a merge", Script::appendAfterCommitScript(sha3, amend),
+         QStringLiteral("label onto\nreset 2222222\nlabel 3333333\n# merge -C 3333333 a comment\npick 1111111 first\n"
+                        "merge -C 3333333 side # Merge branch 'side'\nexec amend\nfixup -C 2222222 amend! first\n"
+                        "pick 4444444 last\n")},
+        {"amend after a fixup with its own message", Script::appendAfterCommitScript(sha2, amend),
+         QStringLiteral("label onto\nreset 2222222\nlabel 3333333\n# merge -C 3333333 a comment\npick 1111111 first\n"
+                        "merge -C 3333333 side # Merge branch 'side'\nfixup -C 2222222 amend! first\nexec amend\n"
+                        "pick 4444444 last\n")},
+        {"amend after the last line, one without a line feed", Script::appendAfterCommitScript(
+             QStringLiteral("4444444444444444444444444444444444444444"), amend),
+         todo + QStringLiteral("\nexec amend\n")},
+        {"no line of the commit", Script::appendAfterCommitScript(QString(40, QLatin1Char('5')), amend),
+         todo + QStringLiteral("\n")},
+        {"drop a merge", Script::dropMergesScript({sha1, sha3}),
+         QStringLiteral("label onto\nreset 2222222\nlabel 3333333\n# merge -C 3333333 a comment\npick 1111111 first\n"
+                        "fixup -C 2222222 amend! first\npick 4444444 last\n")},
+        {"no merge of these", Script::dropMergesScript({sha1, sha2}), todo + QStringLiteral("\n")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runEditor(Script::editorCommand({c.script}), todo).toStdString(), c.expected.toStdString()) << c.name;
+}
+
 TEST(SequenceEditorScript, ScriptsRunOneAfterAnotherOnTheTodo)
 {
     const QString amend = Script::amendMessageLine(QStringLiteral("/tmp/it's here/msg-1"));

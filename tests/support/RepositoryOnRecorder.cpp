@@ -7,6 +7,7 @@ namespace pallix::test {
 RepositoryOnRecorder::RepositoryOnRecorder() : runner(std::make_shared<RecordingGitRunner>())
 {
     runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}, QStringLiteral(".git\n"));
+    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, QStringLiteral("/r\n"));
     expectCurrentBranchRead();
     repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
 }

@@ -39,7 +39,8 @@ TempRepo::TempRepo(bool bare)
 
 QString TempRepo::filePath(const QString& relativePath) const
 {
-    return QDir(m_path).filePath(relativePath);
+    // Joined by hand: QDir takes a name starting with ":" for a Qt resource.
+    return m_path + QLatin1Char('/') + relativePath;
 }
 
 Environment TempRepo::isolatedEnvironment() const
