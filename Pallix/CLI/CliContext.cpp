@@ -15,7 +15,7 @@ CliContext::CliContext(QString directory, bool json, QStringList arguments)
 std::optional<QString> CliContext::takeOption(const QString& name)
 {
     const QString prefix = name + QLatin1Char('=');
-    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
+    for (qsizetype i = 0; i < optionsEnd(); ++i) {
         if (m_arguments[i] == name) {
             if (i + 1 >= m_arguments.size())
                 throw UsageError(name + QStringLiteral(" needs a value."));
@@ -43,7 +43,21 @@ std::optional<int> CliContext::takeIntOption(const QString& name)
 
 bool CliContext::takeFlag(const QString& name)
 {
-    return m_arguments.removeAll(name) > 0;
+    bool found = false;
+    for (qsizetype i = optionsEnd() - 1; i >= 0; --i) {
+        if (m_arguments[i] == name) {
+            m_arguments.removeAt(i);
+            found = true;
+        }
+    }
+    return found;
+}
+
+// Words after "--" are names, never options: "stage -- --all" stages a file.
+qsizetype CliContext::optionsEnd() const
+{
+    const qsizetype separator = m_arguments.indexOf(QStringLiteral("--"));
+    return separator < 0 ? m_arguments.size() : separator;
 }
 
 std::optional<QString> CliContext::takePositional()

@@ -57,6 +57,8 @@ public:
     void printBytes(const QByteArray& bytes);
 
 private:
+    qsizetype optionsEnd() const;
+
     QString m_directory;
     bool m_json;
     QStringList m_arguments;

@@ -154,3 +154,15 @@ TEST(WorkingTreeCommands, ConflictShowPrintsBothSides)
     EXPECT_EQ(QJsonDocument::fromJson(run.out).object(),
               (QJsonObject{{QStringLiteral("ours"), QStringLiteral("main\n")}, {QStringLiteral("theirs"), QStringLiteral("side\n")}}));
 }
+
+// After "--" every word is a name, even one that looks like an option.
+TEST(WorkingTreeCommands, WordsAfterTheSeparatorAreNames)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("first"));
+    repo.writeFile(QStringLiteral("a.txt"), "2\n");
+    repo.writeFile(QStringLiteral("--all"), "x\n");
+    const CliRun run = cliIn(repo, QStringList{QStringLiteral("stage"), QStringLiteral("--"), QStringLiteral("--all")});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}), "--all\n");
+}
