@@ -85,6 +85,11 @@ GitRepositoryError GitRepositoryError::rebaseStopped()
     return GitRepositoryError(Kind::rebaseStopped);
 }
 
+GitRepositoryError GitRepositoryError::mergeCannotBeSquashed()
+{
+    return GitRepositoryError(Kind::mergeCannotBeSquashed);
+}
+
 QString GitRepositoryError::description() const
 {
     switch (m_kind) {
@@ -114,6 +119,8 @@ QString GitRepositoryError::description() const
         return u"Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed."_s;
     case Kind::rebaseStopped:
         return u"The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."_s;
+    case Kind::mergeCannotBeSquashed:
+        return u"A merge commit can't be squashed into its parent. Nothing was changed."_s;
     }
     Q_UNREACHABLE();
     return {};

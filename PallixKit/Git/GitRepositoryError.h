@@ -23,6 +23,7 @@ public:
         cannotDeleteCurrentBranch,
         historyRewriteConflict,
         rebaseStopped,
+        mergeCannotBeSquashed,
     };
 
     static GitRepositoryError notAGitRepository(const QString& path);
@@ -38,6 +39,8 @@ public:
     static GitRepositoryError cannotDeleteCurrentBranch();
     static GitRepositoryError historyRewriteConflict();
     static GitRepositoryError rebaseStopped();
+    // A lone merge commit cannot fold into its first parent: a todo cannot say so.
+    static GitRepositoryError mergeCannotBeSquashed();
 
     Kind kind() const { return m_kind; }
     // Payloads; each is empty (or 0) for the cases that do not carry it.

@@ -111,6 +111,14 @@ QCoro::Task<std::optional<QString>> parentOf(GitShell shell, QString sha)
     co_return parent;
 }
 
+QCoro::Task<bool> isMerge(GitShell shell, QString sha)
+{
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                sha + QStringLiteral("^2")};
+    const ShellResult result = co_await shell.run(arguments);
+    co_return result.succeeded();
+}
+
 QCoro::Task<std::optional<QString>> origHeadOf(GitShell shell)
 {
     const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
@@ -294,6 +302,10 @@ QCoro::Task<void> GitRepository::squashCommits(QStringList shas, std::optional<Q
         const std::optional<QString> parent = co_await parentOf(shell, shas.first());
         if (!parent)
             throw GitRepositoryError::commitNotFound(shas.first() + QLatin1Char('^'));
+        // Its todo line would be "merge -C", which squash cannot retag: git
+        // would finish the rebase without folding anything.
+        if (co_await isMerge(shell, shas.first()))
+            throw GitRepositoryError::mergeCannotBeSquashed();
         rewrite.oldest = *parent;
     } else {
         // Several fold into the oldest of them, which keeps its "pick".

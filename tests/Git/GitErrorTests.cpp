@@ -49,6 +49,8 @@ const DescriptionCase kDescriptionCases[] = {
      u"Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed."_s},
     {"RebaseStopped", RepoError::rebaseStopped().description(),
      u"The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."_s},
+    {"MergeCannotBeSquashed", RepoError::mergeCannotBeSquashed().description(),
+     u"A merge commit can't be squashed into its parent. Nothing was changed."_s},
     {"FlowInvalidName", GitFlowError::invalidName(u"bad name"_s).description(),
      u"\u201Cbad name\u201D isn't a valid branch name."_s},
     {"FlowBranchExists", GitFlowError::branchExists(u"feature/a"_s).description(),

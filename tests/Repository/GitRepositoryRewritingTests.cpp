@@ -37,6 +37,13 @@ Call parentProbe(const QString& sha, const std::optional<QString>& parent)
             parent ? 0 : 1, parent.value_or(QString()) + QLatin1Char('\n')};
 }
 
+Call secondParentProbe(const QString& sha, bool merge)
+{
+    return {line({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                  sha + QStringLiteral("^2")}),
+            merge ? 0 : 1, merge ? QString(40, QLatin1Char('9')) + QLatin1Char('\n') : QString()};
+}
+
 Call mergeCount(const QString& range, int merges)
 {
     return {line({QStringLiteral("rev-list"), QStringLiteral("--min-parents=2"), QStringLiteral("--count"), range}), 0,
@@ -115,7 +122,7 @@ TEST(GitRepositoryRewriting, DropAndSquashVectors)
           QStringLiteral("Drop complete in r")}},
         {"one commit folds into its parent, the first commit",
          [](GitRepository& r) { return r.squashCommits({shaB}, std::nullopt); },
-         {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, std::nullopt),
+         {parentProbe(shaB, shaA), secondParentProbe(shaB, false), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, std::nullopt),
           mergeCount(QStringLiteral("HEAD"), 0), origHeadProbe,
           rebase({QStringLiteral("--root")}, {Script::retagScript({shaB}, QStringLiteral("squash"))}), branchRead},
          {QStringLiteral("Squashing 1 commits in r"), QStringLiteral("r state after squash: normal → normal"),
@@ -159,7 +166,7 @@ TEST(GitRepositoryRewriting, NewMessagesComeFromAScratchFile)
          QStringLiteral("reword"),
          QStringLiteral("New 'subject'\n\nBody")},
         {"squash with a message", [](GitRepository& r) { return r.squashCommits({shaB}, QStringLiteral("#12 both")); },
-         {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
+         {parentProbe(shaB, shaA), secondParentProbe(shaB, false), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
           mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe},
          {shaP},
          {shaB},
@@ -277,6 +284,8 @@ TEST(GitRepositoryRewriting, RefusedBeforeGitRuns)
          {isAncestor(shaA, 1)}, Kind::commitNotFound},
         {"squashing the first commit alone", [](GitRepository& r) { return r.squashCommits({shaA}, std::nullopt); },
          {parentProbe(shaA, std::nullopt)}, Kind::commitNotFound},
+        {"squashing a merge alone", [](GitRepository& r) { return r.squashCommits({shaB}, std::nullopt); },
+         {parentProbe(shaB, shaA), secondParentProbe(shaB, true)}, Kind::mergeCannotBeSquashed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
