@@ -187,7 +187,48 @@ QCoro::Task<RepositoryState> GitRepository::republishState()
     const RepositoryState state = co_await readRepositoryState();
     publishCurrentBranch(std::move(branch));
     publishRepositoryState(state);
+    co_await removeScratchOfEndedRebase();
     co_return previous;
+}
+
+QString GitRepository::rebaseScratchRecord() const
+{
+    return QDir(m_gitDirectory).filePath(m_naming.stateDirectory + QStringLiteral("/rebase-scratch"));
+}
+
+QCoro::Task<void> GitRepository::keepScratchUntilRebaseEnds(QString folder)
+{
+    const std::shared_ptr<GitRunner> runner = m_shell.runner();
+    const QString record = rebaseScratchRecord();
+    const std::optional<QString> kept = co_await runner->contentsAsString(record);
+    co_await runner->writeString(kept.value_or(QString()) + folder + QLatin1Char('\n'), record);
+}
+
+QCoro::Task<void> GitRepository::removeScratchOfEndedRebase()
+{
+    if (m_repositoryState == RepositoryState::rebase || m_repositoryState == RepositoryState::rebaseInteractive)
+        co_return;
+    const std::shared_ptr<GitRunner> runner = m_shell.runner();
+    const QString record = rebaseScratchRecord();
+    const std::optional<QString> kept = co_await runner->contentsAsString(record);
+    if (!kept)
+        co_return;
+    // Only folders we made: directly inside the temporary directory.
+    const QString temporary = QDir(runner->temporaryDirectory()).absolutePath();
+    const QStringList folders = kept->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).absolutePath() != temporary)
+            continue;
+        try {
+            co_await runner->removeItem(folder);
+        } catch (const Error&) {
+            // Already gone, or the temporary directory was cleaned.
+        }
+    }
+    try {
+        co_await runner->removeItem(record);
+    } catch (const Error&) {
+    }
 }
 
 QCoro::Task<void> GitRepository::redetectStateAfter(QString operation)

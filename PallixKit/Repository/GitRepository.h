@@ -204,6 +204,12 @@ private:
     QCoro::Task<void> redetectStateAfterAbort();
     // Re-reads and publishes the current branch and the state; returns the state published before.
     QCoro::Task<RepositoryState> republishState();
+    // A stopped interactive rebase still needs its message files when it goes
+    // on; their folder is noted in the state directory and removed once no
+    // rebase is in progress any more.
+    QCoro::Task<void> keepScratchUntilRebaseEnds(QString folder);
+    QCoro::Task<void> removeScratchOfEndedRebase();
+    QString rebaseScratchRecord() const;
     // Runs git for an operation that can stop half-way (on a conflict), then
     // redetectStateAfter(operation), and only then passes on git's failure.
     QCoro::Task<void> runThenRedetect(QStringList arguments, QString operation, Environment environment = {});

@@ -281,6 +281,8 @@ QCoro::Task<void> GitRepository::rebaseInteractive(std::optional<QString> onto, 
     const RepositoryState state = co_await readRepositoryState();
     if (!isRebasing(state) || messageFiles.isEmpty())
         co_await removeQuietly(runner, folder);
+    else
+        co_await keepScratchUntilRebaseEnds(folder);
     co_await redetectStateAfter(QStringLiteral("rebase"));
     if (failure && isRebasing(state))
         throw GitRepositoryError::rebaseStopped();

@@ -6,6 +6,8 @@
 #include "support/OperationCases.h"
 #include "support/TempRepo.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace pallix;
@@ -364,7 +366,15 @@ TEST(GitRepositoryRewriting, InteractiveRebaseStopsForTheUser)
                   QStringLiteral("The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."));
     }
     EXPECT_EQ(repository->repositoryState(), RepositoryState::rebaseInteractive);
+    // The reworded message waits for the rebase to go on; it goes with the rebase.
+    QFile record(QDir(repository->gitDirectory()).filePath(QStringLiteral("pallixkit/rebase-scratch")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QString scratch = QString::fromUtf8(record.readAll()).trimmed();
+    record.close();
+    EXPECT_TRUE(QFileInfo::exists(scratch)) << scratch.toStdString();
     waitForTask(repository->abortRebase());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
     EXPECT_EQ(repo.head(), second);
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(record.exists());
 }
