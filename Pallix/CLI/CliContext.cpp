@@ -29,16 +29,30 @@ std::optional<QString> CliContext::takeOption(const QString& name)
     return std::nullopt;
 }
 
-std::optional<int> CliContext::takeIntOption(const QString& name)
+namespace {
+
+// A count or index given on the command line: a whole number, 0 or more.
+std::optional<int> countFrom(const std::optional<QString>& text, const QString& what)
 {
-    const std::optional<QString> text = takeOption(name);
     if (!text)
         return std::nullopt;
     bool ok = false;
     const int value = text->toInt(&ok);
     if (!ok || value < 0)
-        throw UsageError(name + QStringLiteral(" needs a number, not '") + *text + QStringLiteral("'."));
+        throw UsageError(what + QStringLiteral(" needs a number, not '") + *text + QStringLiteral("'."));
     return value;
+}
+
+}  // namespace
+
+std::optional<int> CliContext::takeIntOption(const QString& name)
+{
+    return countFrom(takeOption(name), name);
+}
+
+std::optional<int> CliContext::takeIntPositional(const QString& what)
+{
+    return countFrom(takePositional(), what);
 }
 
 bool CliContext::takeFlag(const QString& name)

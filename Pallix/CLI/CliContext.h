@@ -39,6 +39,9 @@ public:
     // Removes "--name VALUE" (or "--name=VALUE") from the arguments.
     std::optional<QString> takeOption(const QString& name);
     std::optional<int> takeIntOption(const QString& name);
+    // The next positional argument as a number of 0 or more; `what` names it
+    // in the usage error for anything else.
+    std::optional<int> takeIntPositional(const QString& what);
     bool takeFlag(const QString& name);
     // The next positional argument, if any.
     std::optional<QString> takePositional();

@@ -61,14 +61,12 @@ QCoro::Task<int> filesInCommitCommand(CliContext& context)
 
 QCoro::Task<int> stashDiffCommand(CliContext& context)
 {
-    const QString text = requireArgument(context, "stash-diff INDEX");
+    const std::optional<int> index = context.takeIntPositional(QStringLiteral("stash-diff"));
+    if (!index)
+        throw usageError("stash-diff INDEX");
     context.expectNoMoreArguments();
-    bool ok = false;
-    const int index = text.toInt(&ok);
-    if (!ok || index < 0)
-        throw UsageError(QStringLiteral("stash-diff needs a stash number, not '") + text + QStringLiteral("'."));
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->stashDiff(index));
+    printValue(context, co_await repository->stashDiff(*index));
     co_return 0;
 }
 

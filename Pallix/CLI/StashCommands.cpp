@@ -14,14 +14,7 @@ const char stashUsage[] = "stash push [-m MESSAGE] [--include-untracked] [PATH..
 // N of "stash apply N"; stash 0 when it is left out.
 int stashIndexArgument(CliContext& context)
 {
-    const std::optional<QString> text = context.takePositional();
-    if (!text)
-        return 0;
-    bool ok = false;
-    const int index = text->toInt(&ok);
-    if (!ok || index < 0)
-        throw UsageError(QStringLiteral("A stash is named by its number, not '") + *text + QStringLiteral("'."));
-    return index;
+    return context.takeIntPositional(QStringLiteral("A stash")).value_or(0);
 }
 
 QCoro::Task<int> stashPush(CliContext& context)
