@@ -310,12 +310,12 @@ void registerBenchmarks(Context& context)
     add("status/parse", [](benchmark::State& s, Context& c) { parserAlone(s, c, statusRead(), &StatusParser::parse); });
 
     add("log/facade", [](benchmark::State& s, Context& c) {
-        facade(s, c, logRead(), [](GitRepository& r) { return r.log(commitCount, 0, std::nullopt); });
+        facade(s, c, logRead(), [](GitRepository& r) { return r.history().log(commitCount, 0, std::nullopt); });
     });
     add("branches/facade",
-        [](benchmark::State& s, Context& c) { facade(s, c, branchesRead(), [](GitRepository& r) { return r.branches(); }); });
+        [](benchmark::State& s, Context& c) { facade(s, c, branchesRead(), [](GitRepository& r) { return r.branch().branches(); }); });
     add("status/facade",
-        [](benchmark::State& s, Context& c) { facade(s, c, statusRead(), [](GitRepository& r) { return r.status(); }); });
+        [](benchmark::State& s, Context& c) { facade(s, c, statusRead(), [](GitRepository& r) { return r.workingTree().status(); }); });
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ QCoro::Task<int> commitCommand(CliContext& context)
     const bool signOff = context.takeFlag(QStringLiteral("--signoff"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const CommitInfo commit = co_await repository->commit(message, body, amend, sign, signOff);
+    const CommitInfo commit = co_await repository->history().commit(message, body, amend, sign, signOff);
     const QString branch = repository->currentBranch() ? repository->currentBranch()->name : QStringLiteral("HEAD");
     printDone(context, QStringLiteral("[%1 %2] %3").arg(branch, commit.id.left(7), commit.summary), toJson(commit));
     co_return 0;

@@ -15,7 +15,7 @@ namespace {
 // nothing); a path that status does not list is unchanged.
 QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
 {
-    const QList<StatusEntry> entries = co_await repository.status();
+    const QList<StatusEntry> entries = co_await repository.workingTree().status();
     for (const StatusEntry& entry : entries) {
         if (entry.path == path)
             co_return entry;
@@ -33,7 +33,7 @@ QCoro::Task<int> diffCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const StatusEntry entry = co_await statusEntry(*repository, path);
-    printValue(context, co_await repository->diff(entry, staged, ignoreWhitespace));
+    printValue(context, co_await repository->diff().diff(entry, staged, ignoreWhitespace));
     co_return 0;
 }
 
@@ -44,9 +44,9 @@ QCoro::Task<int> diffCommitCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (path)
-        printValue(context, co_await repository->diffForCommit(sha, *path));
+        printValue(context, co_await repository->diff().diffForCommit(sha, *path));
     else
-        printValue(context, co_await repository->diffForCommit(sha));
+        printValue(context, co_await repository->diff().diffForCommit(sha));
     co_return 0;
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<int> filesInCommitCommand(CliContext& context)
     const QString sha = requireArgument(context, "files-in-commit SHA");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->filesInCommit(sha));
+    printValue(context, co_await repository->diff().filesInCommit(sha));
     co_return 0;
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<int> stashDiffCommand(CliContext& context)
         throw usageError("stash-diff INDEX");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->stashDiff(*index));
+    printValue(context, co_await repository->stash().stashDiff(*index));
     co_return 0;
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<int> patchCommand(CliContext& context)
     const QStringList paths = requireArguments(context, "patch [--staged] PATH...");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const QByteArray patch = co_await repository->patch(paths, staged);
+    const QByteArray patch = co_await repository->diff().patch(paths, staged);
     if (context.json())
         context.printJson(QJsonObject{{QStringLiteral("patch"), QString::fromUtf8(patch)}});
     else
@@ -89,7 +89,7 @@ QCoro::Task<int> numstatCommand(CliContext& context)
     const QString range = requireArgument(context, "numstat RANGE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->numstat(range));
+    printValue(context, co_await repository->diff().numstat(range));
     co_return 0;
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<int> shortstatCommand(CliContext& context)
     const QString range = requireArgument(context, "shortstat RANGE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->shortstat(range));
+    printValue(context, co_await repository->diff().shortstat(range));
     co_return 0;
 }
 

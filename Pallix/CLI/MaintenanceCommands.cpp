@@ -31,7 +31,7 @@ QCoro::Task<int> worktreeRemove(CliContext& context)
     const QString path = absoluteFromCurrentFolder(requireArgument(context, worktreeUsage));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->removeWorktree(path, force);
+    co_await repository->worktree().removeWorktree(path, force);
     printDone(context, QStringLiteral("Removed worktree ") + path + QLatin1Char('.'),
               operation("remove", {{"path", path}}));
     co_return 0;
@@ -48,7 +48,7 @@ QCoro::Task<int> submoduleAdd(CliContext& context)
     const QString path = requireArgument(context, submoduleUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->addSubmodule(url, path, branch);
+    co_await repository->submodule().addSubmodule(url, path, branch);
     printDone(context, QStringLiteral("Added submodule ") + path + QLatin1Char('.'),
               operation("add", {{"path", path}}));
     co_return 0;
@@ -56,12 +56,12 @@ QCoro::Task<int> submoduleAdd(CliContext& context)
 
 // The whole body of "submodule init|update|fetch|remove PATH".
 QCoro::Task<int> runOnSubmodule(CliContext& context, const char* name,
-                                QCoro::Task<void> (GitRepository::*change)(QString), const char* done)
+                                QCoro::Task<void> (SubmoduleCommands::*change)(QString), const char* done)
 {
     const QString path = requireArgument(context, submoduleUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await (repository.get()->*change)(path);
+    co_await (repository->submodule().*change)(path);
     printDone(context, QString::fromLatin1(done) + QStringLiteral(" submodule ") + path + QLatin1Char('.'),
               operation(name, {{"path", path}}));
     co_return 0;
@@ -69,7 +69,7 @@ QCoro::Task<int> runOnSubmodule(CliContext& context, const char* name,
 
 QCoro::Task<int> submoduleInit(CliContext& context)
 {
-    return runOnSubmodule(context, "init", &GitRepository::initSubmodule, "Initialized");
+    return runOnSubmodule(context, "init", &SubmoduleCommands::initSubmodule, "Initialized");
 }
 
 QCoro::Task<int> submoduleUpdate(CliContext& context)
@@ -79,9 +79,9 @@ QCoro::Task<int> submoduleUpdate(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (toRemote)
-        co_await repository->updateSubmodule(path, true);
+        co_await repository->submodule().updateSubmodule(path, true);
     else
-        co_await repository->updateSubmodule(path);
+        co_await repository->submodule().updateSubmodule(path);
     printDone(context, QStringLiteral("Updated submodule ") + path + QLatin1Char('.'),
               operation("update", {{"path", path}}));
     co_return 0;
@@ -89,12 +89,12 @@ QCoro::Task<int> submoduleUpdate(CliContext& context)
 
 QCoro::Task<int> submoduleFetch(CliContext& context)
 {
-    return runOnSubmodule(context, "fetch", &GitRepository::fetchSubmodule, "Fetched");
+    return runOnSubmodule(context, "fetch", &SubmoduleCommands::fetchSubmodule, "Fetched");
 }
 
 QCoro::Task<int> submoduleRemove(CliContext& context)
 {
-    return runOnSubmodule(context, "remove", &GitRepository::removeSubmodule, "Removed");
+    return runOnSubmodule(context, "remove", &SubmoduleCommands::removeSubmodule, "Removed");
 }
 
 constexpr SubCommand submoduleCommands[] = {
@@ -110,7 +110,7 @@ QCoro::Task<int> lfsTrack(CliContext& context)
     const QString pattern = requireArgument(context, lfsUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->lfsTrack(pattern);
+    co_await repository->lfs().lfsTrack(pattern);
     printDone(context, QStringLiteral("Tracking ") + pattern + QStringLiteral(" with LFS."),
               {{QStringLiteral("pattern"), pattern}});
     co_return 0;
@@ -120,7 +120,7 @@ QCoro::Task<int> lfsPull(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->lfsPull();
+    co_await repository->lfs().lfsPull();
     printDone(context, QStringLiteral("Pulled LFS objects."), operation("pull"));
     co_return 0;
 }
@@ -129,10 +129,10 @@ QCoro::Task<int> lfsStatus(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const bool installed = co_await repository->isLFSInstalled();
+    const bool installed = co_await repository->lfs().isLFSInstalled();
     // check-attr reads the attributes itself, so this works without git-lfs.
-    const QStringList tracked = co_await repository->listTrackedFiles();
-    const QStringList lfsPaths = co_await repository->lfsFiles(tracked);
+    const QStringList tracked = co_await repository->workingTree().listTrackedFiles();
+    const QStringList lfsPaths = co_await repository->lfs().lfsFiles(tracked);
     const bool usesLFS = !lfsPaths.isEmpty();
     printDone(context,
               QStringLiteral("git-lfs %1; %2 LFS files")
@@ -148,8 +148,8 @@ QCoro::Task<int> lfsFiles(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (paths.isEmpty())
-        paths = co_await repository->listTrackedFiles();
-    const QStringList lfsPaths = co_await repository->lfsFiles(paths);
+        paths = co_await repository->workingTree().listTrackedFiles();
+    const QStringList lfsPaths = co_await repository->lfs().lfsFiles(paths);
     if (context.json())
         context.printJson(QJsonArray::fromStringList(lfsPaths));
     else if (!lfsPaths.isEmpty())
@@ -187,7 +187,7 @@ QCoro::Task<int> formatPatchCommand(CliContext& context)
     const QStringList shas = requireArguments(context, "format-patch SHA... [--output FILE]");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const QByteArray patches = co_await repository->formatPatches(shas);
+    const QByteArray patches = co_await repository->history().formatPatches(shas);
     if (output) {
         const QString file = absoluteFromCurrentFolder(*output);
         co_await CliServices::instance().gitRunner()->write(patches, file, false);
@@ -209,7 +209,7 @@ QCoro::Task<int> archiveCommand(CliContext& context)
     const QString file = absoluteFromCurrentFolder(requireArgument(context, archiveUsage));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->archive(revision, file);
+    co_await repository->history().archive(revision, file);
     printDone(context, QStringLiteral("Archived ") + revision + QStringLiteral(" to ") + file + QLatin1Char('.'),
               {{QStringLiteral("revision"), revision}, {QStringLiteral("file"), file}});
     co_return 0;

@@ -25,12 +25,12 @@ void printOutcome(CliContext& context, const GitRepository& repository, const QS
 
 // The whole body of "merge BRANCH", "cherry-pick REV" and the like.
 QCoro::Task<int> runOnRevision(CliContext& context, const char* name, const char* usage,
-                               QCoro::Task<void> (GitRepository::*change)(QString), const char* done)
+                               QCoro::Task<void> (MergeCommands::*change)(QString), const char* done)
 {
     const QString revision = requireArgument(context, usage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await (repository.get()->*change)(revision);
+    co_await (repository->merge().*change)(revision);
     printOutcome(context, *repository, QString::fromLatin1(done).arg(revision),
                  operation(name, {{"revision", revision}}));
     co_return 0;
@@ -40,7 +40,7 @@ QCoro::Task<int> bisectStart(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->bisectStart();
+    co_await repository->merge().bisectStart();
     printOutcome(context, *repository, QStringLiteral("Started bisecting."),
                  operation("bisect-start"));
     co_return 0;
@@ -52,9 +52,9 @@ QCoro::Task<int> bisectMark(CliContext& context, bool good)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (good)
-        co_await repository->bisectGood(revision);
+        co_await repository->merge().bisectGood(revision);
     else
-        co_await repository->bisectBad(revision);
+        co_await repository->merge().bisectBad(revision);
     const QString mark = good ? QStringLiteral("good") : QStringLiteral("bad");
     QJsonObject object = operation(good ? "bisect-good" : "bisect-bad");
     if (revision)
@@ -78,7 +78,7 @@ QCoro::Task<int> bisectReset(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->bisectReset();
+    co_await repository->merge().bisectReset();
     printOutcome(context, *repository, QStringLiteral("Ended bisecting."),
                  operation("bisect-reset"));
     co_return 0;
@@ -88,7 +88,7 @@ QCoro::Task<int> bisectLog(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const QString log = co_await repository->bisectLog();
+    const QString log = co_await repository->merge().bisectLog();
     if (context.json())
         context.printJson(QJsonObject{{QStringLiteral("log"), log}});
     else if (!log.isEmpty())
@@ -105,22 +105,22 @@ constexpr SubCommand bisectCommands[] = {
 
 QCoro::Task<int> mergeCommand(CliContext& context)
 {
-    return runOnRevision(context, "merge", "merge BRANCH", &GitRepository::merge, "Merged %1.");
+    return runOnRevision(context, "merge", "merge BRANCH", &MergeCommands::merge, "Merged %1.");
 }
 
 QCoro::Task<int> rebaseCommand(CliContext& context)
 {
-    return runOnRevision(context, "rebase", "rebase ONTO", &GitRepository::rebase, "Rebased onto %1.");
+    return runOnRevision(context, "rebase", "rebase ONTO", &MergeCommands::rebase, "Rebased onto %1.");
 }
 
 QCoro::Task<int> cherryPickCommand(CliContext& context)
 {
-    return runOnRevision(context, "cherry-pick", "cherry-pick REV", &GitRepository::cherryPick, "Cherry-picked %1.");
+    return runOnRevision(context, "cherry-pick", "cherry-pick REV", &MergeCommands::cherryPick, "Cherry-picked %1.");
 }
 
 QCoro::Task<int> revertCommand(CliContext& context)
 {
-    return runOnRevision(context, "revert", "revert REV", &GitRepository::revert, "Reverted %1.");
+    return runOnRevision(context, "revert", "revert REV", &MergeCommands::revert, "Reverted %1.");
 }
 
 QCoro::Task<int> continueCommand(CliContext& context)
@@ -130,7 +130,7 @@ QCoro::Task<int> continueCommand(CliContext& context)
     const RepositoryState before = repository->repositoryState();
     if (before == RepositoryState::normal || before == RepositoryState::bisect)
         throw CliError(QStringLiteral("Nothing to continue: no merge, rebase, cherry-pick or revert is in progress."));
-    co_await repository->continueOperation();
+    co_await repository->merge().continueOperation();
     printOutcome(context, *repository, QStringLiteral("Continued the %1.").arg(repositoryStateDisplayName(before)),
                  operation("continue", {{"continued", repositoryStateName(before)}}));
     co_return 0;
@@ -144,7 +144,7 @@ QCoro::Task<int> abortCommand(CliContext& context)
     if (before == RepositoryState::normal)
         throw CliError(
             QStringLiteral("Nothing to abort: no merge, rebase, cherry-pick, revert or bisect is in progress."));
-    co_await repository->abortOperation();
+    co_await repository->merge().abortOperation();
     printOutcome(context, *repository, QStringLiteral("Aborted the %1.").arg(repositoryStateDisplayName(before)),
                  operation("abort", {{"aborted", repositoryStateName(before)}}));
     co_return 0;

@@ -13,12 +13,14 @@ namespace pallix::cli {
 namespace {
 
 // The whole body of a command that takes no arguments and prints one read.
-template <typename Value>
-QCoro::Task<int> printRead(CliContext& context, QCoro::Task<Value> (GitRepository::*read)())
+// `area` picks the feature area's commands, `read` the reading among them.
+template <typename Area, typename Value>
+QCoro::Task<int> printRead(CliContext& context, Area& (GitRepository::*area)(), QCoro::Task<Value> (Area::*read)())
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await (repository.get()->*read)());
+    Area& commands = (repository.get()->*area)();
+    printValue(context, co_await (commands.*read)());
     co_return 0;
 }
 
@@ -26,7 +28,7 @@ QCoro::Task<int> printRead(CliContext& context, QCoro::Task<Value> (GitRepositor
 
 QCoro::Task<int> statusCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::status);
+    return printRead(context, &GitRepository::workingTree, &WorkingTreeCommands::status);
 }
 
 QCoro::Task<int> logCommand(CliContext& context)
@@ -36,7 +38,7 @@ QCoro::Task<int> logCommand(CliContext& context)
     const std::optional<QString> branch = context.takeOption(QStringLiteral("--branch"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->log(maxCount, skip, branch));
+    printValue(context, co_await repository->history().log(maxCount, skip, branch));
     co_return 0;
 }
 
@@ -45,33 +47,33 @@ QCoro::Task<int> showCommand(CliContext& context)
     const QString sha = requireArgument(context, "show SHA");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->commitDetail(sha));
+    printValue(context, co_await repository->history().commitDetail(sha));
     co_return 0;
 }
 
 QCoro::Task<int> branchesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::branches);
+    return printRead(context, &GitRepository::branch, &BranchCommands::branches);
 }
 
 QCoro::Task<int> remoteBranchesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::remoteBranches);
+    return printRead(context, &GitRepository::branch, &BranchCommands::remoteBranches);
 }
 
 QCoro::Task<int> tagsCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::tags);
+    return printRead(context, &GitRepository::tag, &TagCommands::tags);
 }
 
 QCoro::Task<int> remotesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::remotes);
+    return printRead(context, &GitRepository::remote, &RemoteCommands::remotes);
 }
 
 QCoro::Task<int> stashesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::stashes);
+    return printRead(context, &GitRepository::stash, &StashCommands::stashes);
 }
 
 QCoro::Task<int> reflogCommand(CliContext& context)
@@ -79,23 +81,23 @@ QCoro::Task<int> reflogCommand(CliContext& context)
     const int maxCount = context.takeIntOption(QStringLiteral("--max")).value_or(100);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->reflog(maxCount));
+    printValue(context, co_await repository->history().reflog(maxCount));
     co_return 0;
 }
 
 QCoro::Task<int> worktreesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::worktrees);
+    return printRead(context, &GitRepository::worktree, &WorktreeCommands::worktrees);
 }
 
 QCoro::Task<int> submodulesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::submodules);
+    return printRead(context, &GitRepository::submodule, &SubmoduleCommands::submodules);
 }
 
 QCoro::Task<int> trackedFilesCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::listTrackedFiles);
+    return printRead(context, &GitRepository::workingTree, &WorkingTreeCommands::listTrackedFiles);
 }
 
 QCoro::Task<int> stateCommand(CliContext& context)
@@ -125,7 +127,7 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (!base) {
-        const std::optional<AheadBehind> counts = co_await repository->aheadBehind();
+        const std::optional<AheadBehind> counts = co_await repository->branch().aheadBehind();
         if (!counts)
             throw CliError(QStringLiteral("The current branch has no upstream."));
         printDone(context, QStringLiteral("ahead %1, behind %2").arg(counts->ahead).arg(counts->behind),
@@ -133,7 +135,7 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context)
         co_return 0;
     }
 
-    const QHash<QString, AheadBehind> counts = co_await repository->aheadBehind(*base);
+    const QHash<QString, AheadBehind> counts = co_await repository->branch().aheadBehind(*base);
     QStringList names = counts.keys();
     std::sort(names.begin(), names.end());
     QJsonArray array;
@@ -158,7 +160,7 @@ QCoro::Task<int> compareCommand(CliContext& context)
     const QString compare = requireArgument(context, "compare BASE COMPARE");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    printValue(context, co_await repository->compareBranches(base, compare));
+    printValue(context, co_await repository->history().compareBranches(base, compare));
     co_return 0;
 }
 

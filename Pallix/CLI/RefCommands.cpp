@@ -27,7 +27,7 @@ QCoro::Task<int> branchCreate(CliContext& context)
     const QString name = requireArgument(context, branchUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->createBranch(name, from, checkout, track);
+    co_await repository->branch().createBranch(name, from, checkout, track);
     printDone(context, QStringLiteral("Created branch %1.").arg(name),
               operation("branch-create", {{"name", name}, {"checkedOut", checkout}}));
     co_return 0;
@@ -39,7 +39,7 @@ QCoro::Task<int> branchDelete(CliContext& context)
     const QString name = requireArgument(context, branchUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->deleteBranch(name, force);
+    co_await repository->branch().deleteBranch(name, force);
     printDone(context, QStringLiteral("Deleted branch %1.").arg(name), operation("branch-delete", {{"name", name}}));
     co_return 0;
 }
@@ -50,7 +50,7 @@ QCoro::Task<int> branchRename(CliContext& context)
     const QString newName = requireArgument(context, branchUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->renameBranch(oldName, newName);
+    co_await repository->branch().renameBranch(oldName, newName);
     printDone(context, QStringLiteral("Renamed branch %1 to %2.").arg(oldName, newName),
               operation("branch-rename", {{"oldName", oldName}, {"newName", newName}}));
     co_return 0;
@@ -64,11 +64,11 @@ QCoro::Task<int> branchUpstream(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (upstream) {
-        co_await repository->setUpstream(name, *upstream);
+        co_await repository->branch().setUpstream(name, *upstream);
         printDone(context, QStringLiteral("%1 now tracks %2.").arg(name, *upstream),
                   operation("branch-upstream", {{"name", name}, {"upstream", *upstream}}));
     } else {
-        co_await repository->unsetUpstream(name);
+        co_await repository->branch().unsetUpstream(name);
         printDone(context, QStringLiteral("%1 tracks nothing now.").arg(name),
                   operation("branch-upstream", {{"name", name}}));
     }
@@ -90,7 +90,7 @@ QCoro::Task<int> tagCreate(CliContext& context)
     const QString name = requireArgument(context, tagUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->createTag(name, target, message, sign);
+    co_await repository->tag().createTag(name, target, message, sign);
     printDone(context, QStringLiteral("Created tag %1.").arg(name),
               operation("tag-create", {{"name", name}, {"target", target}}));
     co_return 0;
@@ -101,7 +101,7 @@ QCoro::Task<int> tagDelete(CliContext& context)
     const QString name = requireArgument(context, tagUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->deleteTag(name);
+    co_await repository->tag().deleteTag(name);
     printDone(context, QStringLiteral("Deleted tag %1.").arg(name), operation("tag-delete", {{"name", name}}));
     co_return 0;
 }
@@ -119,7 +119,7 @@ QCoro::Task<int> remoteAdd(CliContext& context)
     const QString url = requireArgument(context, remoteUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->addRemote(name, url);
+    co_await repository->remote().addRemote(name, url);
     printDone(context, QStringLiteral("Added remote %1.").arg(name),
               operation("remote-add", {{"name", name}, {"url", url}}));
     co_return 0;
@@ -131,7 +131,7 @@ QCoro::Task<int> remoteSetURL(CliContext& context)
     const QString url = requireArgument(context, remoteUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->setRemoteURL(name, url);
+    co_await repository->remote().setRemoteURL(name, url);
     printDone(context, QStringLiteral("Remote %1 now points at %2.").arg(name, url),
               operation("remote-set-url", {{"name", name}, {"url", url}}));
     co_return 0;
@@ -142,7 +142,7 @@ QCoro::Task<int> remoteRemove(CliContext& context)
     const QString name = requireArgument(context, remoteUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->removeRemote(name);
+    co_await repository->remote().removeRemote(name);
     printDone(context, QStringLiteral("Removed remote %1.").arg(name), operation("remote-remove", {{"name", name}}));
     co_return 0;
 }
@@ -159,7 +159,7 @@ QCoro::Task<int> configGet(CliContext& context)
     const QString key = requireArgument(context, configUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const std::optional<QString> value = co_await repository->configValue(key);
+    const std::optional<QString> value = co_await repository->config().configValue(key);
     if (context.json()) {
         QJsonObject object{{QStringLiteral("key"), key}};
         if (value)
@@ -177,7 +177,7 @@ QCoro::Task<int> configSet(CliContext& context)
     const QString value = requireArgument(context, configUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->setConfigValue(key, value);
+    co_await repository->config().setConfigValue(key, value);
     printDone(context, QStringLiteral("Set %1.").arg(key), operation("config-set", {{"key", key}, {"value", value}}));
     co_return 0;
 }
@@ -187,7 +187,7 @@ QCoro::Task<int> configUnset(CliContext& context)
     const QString key = requireArgument(context, configUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->unsetConfigValue(key);
+    co_await repository->config().unsetConfigValue(key);
     printDone(context, QStringLiteral("Unset %1.").arg(key), operation("config-unset", {{"key", key}}));
     co_return 0;
 }
@@ -198,7 +198,7 @@ QCoro::Task<int> configBranches(CliContext& context)
     const QString key = requireArgument(context, configUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const QHash<QString, QString> values = co_await repository->branchConfigValues(key);
+    const QHash<QString, QString> values = co_await repository->config().branchConfigValues(key);
     QStringList branches = values.keys();
     std::sort(branches.begin(), branches.end());
     QJsonObject object;
@@ -234,7 +234,7 @@ QCoro::Task<int> checkoutCommand(CliContext& context)
     const QString branch = requireArgument(context, "checkout BRANCH");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->checkout(branch);
+    co_await repository->branch().checkout(branch);
     const std::optional<BranchInfo>& current = repository->currentBranch();
     if (context.json()) {
         context.printJson(current ? toJson(*current) : QJsonObject());

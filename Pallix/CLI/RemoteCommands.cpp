@@ -44,7 +44,7 @@ QCoro::Task<PullStrategy> chosenStrategy(std::optional<PullStrategy> asked, GitR
 {
     if (asked)
         co_return *asked;
-    const PullStrategy configured = co_await repository.defaultPullStrategy();
+    const PullStrategy configured = co_await repository.remote().defaultPullStrategy();
     co_return configured;
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<int> fetchCommand(CliContext& context)
     const std::optional<QString> remote = context.takePositional();
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->fetch(remote, {});
+    co_await repository->remote().fetch(remote, {});
     QJsonObject object = operation("fetch");
     if (remote)
         object.insert(QStringLiteral("remote"), *remote);
@@ -90,7 +90,7 @@ QCoro::Task<int> fastForwardCommand(CliContext& context)
     context.expectNoMoreArguments();
     const QString remoteBranch = from.value_or(branch);
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->fastForwardBranch(branch, remote, remoteBranch);
+    co_await repository->remote().fastForwardBranch(branch, remote, remoteBranch);
     printDone(context, QStringLiteral("Fast-forwarded %1 to %2/%3.").arg(branch, remote, remoteBranch),
               operation("fast-forward", {{"branch", branch}, {"remote", remote}, {"remoteBranch", remoteBranch}}));
     co_return 0;
@@ -108,9 +108,9 @@ QCoro::Task<int> pullCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const PullStrategy strategy = co_await chosenStrategy(asked, *repository);
     if (branch || options != PullOptions())
-        co_await repository->pull(remote, branch, strategy, options, {});
+        co_await repository->remote().pull(remote, branch, strategy, options, {});
     else
-        co_await repository->pull(remote, strategy, {});
+        co_await repository->remote().pull(remote, strategy, {});
     QJsonObject object = operation("pull", {{"strategy", pullStrategyName(strategy)}});
     if (remote)
         object.insert(QStringLiteral("remote"), *remote);
@@ -142,21 +142,21 @@ QCoro::Task<int> pushCommand(CliContext& context)
     QJsonObject object = operation("push");
     QString done;
     if (deleted) {
-        co_await repository->deleteRemoteBranch(*deleted, *remote);
+        co_await repository->remote().deleteRemoteBranch(*deleted, *remote);
         object.insert(QStringLiteral("deleted"), *deleted);
         done = QStringLiteral("Deleted %1 on %2.").arg(*deleted, *remote);
     } else if (local) {
         const QString target = branch.value_or(*local);
-        co_await repository->pushBranch(*local, *remote, target, setUpstream);
+        co_await repository->remote().pushBranch(*local, *remote, target, setUpstream);
         object.insert(QStringLiteral("local"), *local);
         object.insert(QStringLiteral("branch"), target);
         done = QStringLiteral("Pushed %1 to %2/%3.").arg(*local, *remote, target);
     } else if (branch) {
-        co_await repository->push(*remote, *branch, force, setUpstream, options, {});
+        co_await repository->remote().push(*remote, *branch, force, setUpstream, options, {});
         object.insert(QStringLiteral("branch"), *branch);
         done = QStringLiteral("Pushed to %1/%2.").arg(*remote, *branch);
     } else {
-        co_await repository->push(remote, force, setUpstream, {});
+        co_await repository->remote().push(remote, force, setUpstream, {});
         done = QStringLiteral("Pushed to %1.").arg(remote.value_or(QStringLiteral("the upstream")));
     }
     if (remote)
@@ -170,7 +170,7 @@ QCoro::Task<int> publishCommand(CliContext& context)
     const QString remote = context.takePositional().value_or(QStringLiteral("origin"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->publishCurrentBranch(remote);
+    co_await repository->remote().publishCurrentBranch(remote);
     printDone(context, QStringLiteral("Published to %1.").arg(remote),
               operation("publish", {{"remote", remote}}));
     co_return 0;
@@ -183,7 +183,7 @@ QCoro::Task<int> syncCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const PullStrategy strategy = co_await chosenStrategy(asked, *repository);
-    co_await repository->sync(remote, strategy, {});
+    co_await repository->remote().sync(remote, strategy, {});
     printDone(context, QStringLiteral("Synced with %1.").arg(remote),
               stateFields(*repository,
                           operation("sync", {{"remote", remote}, {"strategy", pullStrategyName(strategy)}})));
@@ -196,7 +196,7 @@ QCoro::Task<int> pushTagCommand(CliContext& context)
     const QString name = requireArgument(context, pushTagUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->pushTag(name, remote);
+    co_await repository->tag().pushTag(name, remote);
     printDone(context, QStringLiteral("Pushed tag %1 to %2.").arg(name, remote),
               operation("push-tag", {{"name", name}, {"remote", remote}}));
     co_return 0;
@@ -207,7 +207,7 @@ QCoro::Task<int> pushTagsCommand(CliContext& context)
     const QString remote = remoteOption(context);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->pushAllTags(remote);
+    co_await repository->tag().pushAllTags(remote);
     printDone(context, QStringLiteral("Pushed all tags to %1.").arg(remote),
               operation("push-tags", {{"remote", remote}}));
     co_return 0;
@@ -218,7 +218,7 @@ QCoro::Task<int> remoteHeadCommand(CliContext& context)
     const QString remote = context.takePositional().value_or(QStringLiteral("origin"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const std::optional<QString> branch = co_await repository->remoteDefaultBranch(remote);
+    const std::optional<QString> branch = co_await repository->remote().remoteDefaultBranch(remote);
     QJsonObject object{{QStringLiteral("remote"), remote}};
     if (branch)
         object.insert(QStringLiteral("defaultBranch"), *branch);
@@ -235,9 +235,9 @@ QCoro::Task<int> remoteBranchExistsCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     bool exists = false;
     if (server)
-        exists = co_await repository->branchExistsOnServer(remote, branch);
+        exists = co_await repository->remote().branchExistsOnServer(remote, branch);
     else
-        exists = co_await repository->remoteBranchExists(remote, branch);
+        exists = co_await repository->remote().remoteBranchExists(remote, branch);
     printDone(context, exists ? QStringLiteral("yes") : QStringLiteral("no"),
               QJsonObject{{QStringLiteral("remote"), remote},
                           {QStringLiteral("branch"), branch},
@@ -249,7 +249,7 @@ QCoro::Task<int> pullStrategyCommand(CliContext& context)
 {
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const PullStrategy strategy = co_await repository->defaultPullStrategy();
+    const PullStrategy strategy = co_await repository->remote().defaultPullStrategy();
     const QString name = pullStrategyName(strategy);
     printDone(context, name, QJsonObject{{QStringLiteral("strategy"), name}});
     co_return 0;

@@ -23,7 +23,7 @@ const char rebaseInteractiveUsage[] = "rebase-interactive (BASE | --root) --todo
 // hash) is resolved first.
 QCoro::Task<QString> fullHash(GitRepository& repository, QString revision)
 {
-    const CommitInfo commit = co_await repository.commitDetail(revision);
+    const CommitInfo commit = co_await repository.history().commitDetail(revision);
     co_return commit.id;
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<int> rewordCommand(CliContext& context)
         throw usageError(rewordUsage);
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QString sha = co_await fullHash(*repository, revision);
-    co_await repository->rewordCommit(sha, *message);
+    co_await repository->rewrite().rewordCommit(sha, *message);
     printDone(context, QStringLiteral("Reworded %1.").arg(sha.left(7)),
               operation("reword", {{"sha", sha}, {"head", repository->currentBranch()->targetSHA}}));
     co_return 0;
@@ -107,7 +107,7 @@ QCoro::Task<int> squashCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QStringList shas = co_await fullHashes(*repository, revisions);
-    co_await repository->squashCommits(shas, message);
+    co_await repository->rewrite().squashCommits(shas, message);
     printDone(context,
               shas.size() == 1 ? QStringLiteral("Squashed %1 into its parent.").arg(shas.first().left(7))
                                : QStringLiteral("Squashed %1 commits.").arg(shas.size()),
@@ -122,7 +122,7 @@ QCoro::Task<int> dropCommand(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const QString sha = co_await fullHash(*repository, revision);
-    co_await repository->dropCommit(sha);
+    co_await repository->rewrite().dropCommit(sha);
     printDone(context, QStringLiteral("Dropped %1.").arg(sha.left(7)),
               operation("drop", {{"sha", sha}, {"head", repository->currentBranch()->targetSHA}}));
     co_return 0;
@@ -140,7 +140,7 @@ QCoro::Task<int> rebaseInteractiveCommand(CliContext& context)
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     for (RebaseStep& step : steps)
         step.sha = co_await fullHash(*repository, step.sha);
-    co_await repository->rebaseInteractive(base, steps);
+    co_await repository->rewrite().rebaseInteractive(base, steps);
     const RepositoryState state = repository->repositoryState();
     QJsonObject object = operation("rebase-interactive", {{"steps", int(steps.size())},
                                                           {"repositoryState", repositoryStateName(state)}});

@@ -25,7 +25,7 @@ QCoro::Task<int> stashPush(CliContext& context)
     const QStringList paths = context.takePositionals();
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->stashCreate(message, includeUntracked, paths);
+    co_await repository->stash().stashCreate(message, includeUntracked, paths);
     printDone(context, QStringLiteral("Stashed."), operation("push"));
     co_return 0;
 }
@@ -37,9 +37,9 @@ QCoro::Task<int> stashOnEntry(CliContext& context, const char* name, const char*
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (qstrcmp(name, "drop") == 0)
-        co_await repository->stashDrop(index);
+        co_await repository->stash().stashDrop(index);
     else
-        co_await repository->stashApply(index, qstrcmp(name, "pop") == 0);
+        co_await repository->stash().stashApply(index, qstrcmp(name, "pop") == 0);
     const QString stash = QStringLiteral("stash@{%1}").arg(index);
     printDone(context, QString::fromLatin1(done) + QLatin1Char(' ') + stash + QLatin1Char('.'),
               operation(name, {{"stash", stash}}));
@@ -82,7 +82,7 @@ QCoro::Task<int> snapshotCommand(CliContext& context)
         context.takeFlag(QStringLiteral("--include-untracked")) | context.takeFlag(QStringLiteral("-u"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const std::optional<QString> sha = co_await repository->saveSnapshot(message, includeUntracked);
+    const std::optional<QString> sha = co_await repository->stash().saveSnapshot(message, includeUntracked);
     QJsonObject object;
     if (sha)
         object.insert(QStringLiteral("sha"), *sha);

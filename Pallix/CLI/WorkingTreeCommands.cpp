@@ -53,13 +53,13 @@ QCoro::Task<int> changeIndex(CliContext& context, bool staging)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     if (staging && all)
-        co_await repository->stageAll();
+        co_await repository->workingTree().stageAll();
     else if (staging)
-        co_await repository->stage(paths);
+        co_await repository->workingTree().stage(paths);
     else if (all)
-        co_await repository->unstageAll();
+        co_await repository->workingTree().unstageAll();
     else
-        co_await repository->unstage(paths);
+        co_await repository->workingTree().unstage(paths);
     const QString what = all ? QStringLiteral("everything") : countOf(paths);
     printDone(context, (staging ? QStringLiteral("Staged ") : QStringLiteral("Unstaged ")) + what + QLatin1Char('.'),
               pathsOperation(staging ? "stage" : "unstage", paths));
@@ -68,12 +68,12 @@ QCoro::Task<int> changeIndex(CliContext& context, bool staging)
 
 // The whole body of "discard PATH..." and "stop-tracking PATH...".
 QCoro::Task<int> runOnPaths(CliContext& context, const char* name, const char* usage,
-                            QCoro::Task<void> (GitRepository::*change)(QStringList), const char* done)
+                            QCoro::Task<void> (WorkingTreeCommands::*change)(QStringList), const char* done)
 {
     const QStringList paths = requireArguments(context, usage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await (repository.get()->*change)(paths);
+    co_await (repository->workingTree().*change)(paths);
     printDone(context, QString::fromLatin1(done).arg(countOf(paths)), pathsOperation(name, paths));
     co_return 0;
 }
@@ -83,7 +83,7 @@ QCoro::Task<int> conflictShow(CliContext& context)
     const QString path = requireArgument(context, conflictUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const ConflictVersions versions = co_await repository->conflictVersions(path);
+    const ConflictVersions versions = co_await repository->workingTree().conflictVersions(path);
     if (context.json()) {
         QJsonObject object;
         if (versions.ours)
@@ -104,7 +104,7 @@ QCoro::Task<int> conflictTake(CliContext& context, ConflictSide side)
     const QString path = requireArgument(context, conflictUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->resolveConflict(path, side);
+    co_await repository->workingTree().resolveConflict(path, side);
     QJsonObject object = pathsOperation("conflict-resolve", {path});
     object.insert(QStringLiteral("side"), conflictSideName(side));
     printDone(context, QStringLiteral("Resolved %1 with %2.").arg(path, conflictSideName(side)), object);
@@ -126,7 +126,7 @@ QCoro::Task<int> conflictResolve(CliContext& context)
     const QString path = requireArgument(context, conflictUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->markResolved(path);
+    co_await repository->workingTree().markResolved(path);
     printDone(context, QStringLiteral("Marked %1 resolved.").arg(path), pathsOperation("conflict-resolve", {path}));
     co_return 0;
 }
@@ -152,7 +152,7 @@ QCoro::Task<int> unstageCommand(CliContext& context)
 
 QCoro::Task<int> discardCommand(CliContext& context)
 {
-    return runOnPaths(context, "discard", "discard PATH...", &GitRepository::discardChanges,
+    return runOnPaths(context, "discard", "discard PATH...", &WorkingTreeCommands::discardChanges,
                       "Discarded changes to %1.");
 }
 
@@ -167,7 +167,7 @@ QCoro::Task<int> applyPatchCommand(CliContext& context)
         context.expectNoMoreArguments();
         const QByteArray patch = readStandardInput();
         const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-        co_await repository->applyPatchText(patch, cached, reverse);
+        co_await repository->workingTree().applyPatchText(patch, cached, reverse);
         printDone(context, QStringLiteral("Applied the patch."), operation("apply-patch"));
         co_return 0;
     }
@@ -176,7 +176,7 @@ QCoro::Task<int> applyPatchCommand(CliContext& context)
     const QString file = requireArgument(context, usage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->applyPatch(file, toIndex, checkOnly);
+    co_await repository->workingTree().applyPatch(file, toIndex, checkOnly);
     printDone(context, checkOnly ? QStringLiteral("The patch applies.") : QStringLiteral("Applied %1.").arg(file),
               operation("apply-patch", {{"file", file}, {"checkOnly", checkOnly}}));
     co_return 0;
@@ -184,7 +184,7 @@ QCoro::Task<int> applyPatchCommand(CliContext& context)
 
 QCoro::Task<int> stopTrackingCommand(CliContext& context)
 {
-    return runOnPaths(context, "stop-tracking", "stop-tracking PATH...", &GitRepository::stopTracking,
+    return runOnPaths(context, "stop-tracking", "stop-tracking PATH...", &WorkingTreeCommands::stopTracking,
                       "Stopped tracking %1.");
 }
 
@@ -194,7 +194,7 @@ QCoro::Task<int> moveCommand(CliContext& context)
     const QString to = requireArgument(context, "move FROM TO");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->moveFile(from, to);
+    co_await repository->workingTree().moveFile(from, to);
     printDone(context, QStringLiteral("Moved %1 to %2.").arg(from, to),
               operation("move", {{"from", from}, {"to", to}}));
     co_return 0;
@@ -210,7 +210,7 @@ QCoro::Task<int> restoreCommand(CliContext& context)
     if (!revision)
         throw usageError(usage);
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->restoreFile(path, *revision, oldPath);
+    co_await repository->workingTree().restoreFile(path, *revision, oldPath);
     QJsonObject object = pathsOperation("restore", {path});
     object.insert(QStringLiteral("revision"), *revision);
     printDone(context, QStringLiteral("Restored %1 from %2.").arg(path, *revision), object);
@@ -230,7 +230,7 @@ QCoro::Task<int> ignoreCommand(CliContext& context)
             pattern = QLatin1Char('/') + ignorePatternForName(pattern);
     }
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->ignore(patterns, localOnly);
+    co_await repository->workingTree().ignore(patterns, localOnly);
     printDone(context, QStringLiteral("Ignored %1.").arg(patterns.join(QStringLiteral(", "))),
               operation("ignore", {{"patterns", QJsonArray::fromStringList(patterns)}, {"localOnly", localOnly}}));
     co_return 0;
@@ -241,7 +241,7 @@ QCoro::Task<int> cleanCommand(CliContext& context)
     const bool directories = context.takeFlag(QStringLiteral("--dirs"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->cleanUntracked(directories, true);
+    co_await repository->workingTree().cleanUntracked(directories, true);
     printDone(context, QStringLiteral("Removed the untracked files."), operation("clean"));
     co_return 0;
 }
@@ -252,7 +252,7 @@ QCoro::Task<int> resetCommand(CliContext& context)
     const QString sha = requireArgument(context, resetUsage);
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->resetToCommit(sha, mode.value_or(ResetMode::mixed));
+    co_await repository->history().resetToCommit(sha, mode.value_or(ResetMode::mixed));
     const QString head = repository->currentBranch() ? repository->currentBranch()->targetSHA : QString();
     printDone(context, QStringLiteral("HEAD is now at %1.").arg(head.left(7)),
               operation("reset", {{"mode", resetModeName(mode.value_or(ResetMode::mixed))}, {"head", head}}));

@@ -111,6 +111,32 @@ QCoro::Task<ShellResult> GitShell::runStreaming(QStringList arguments, Environme
                    Checking::checked, std::move(onStderr), std::move(cancellation), true);
 }
 
+namespace {
+Environment joined(const GitArgs& arguments, const Environment& environment)
+{
+    Environment all = arguments.environment();
+    layEnvironment(all, environment);
+    return all;
+}
+}  // namespace
+
+QCoro::Task<ShellResult> GitShell::run(const GitArgs& arguments, Environment environment,
+                                       std::optional<QByteArray> input) const
+{
+    return run(arguments.arguments(), joined(arguments, environment), std::move(input));
+}
+
+QCoro::Task<ShellResult> GitShell::runChecked(const GitArgs& arguments, Environment environment) const
+{
+    return runChecked(arguments.arguments(), joined(arguments, environment));
+}
+
+QCoro::Task<ShellResult> GitShell::runChecked(const GitArgs& arguments, Environment environment,
+                                              QByteArray input) const
+{
+    return runChecked(arguments.arguments(), joined(arguments, environment), std::move(input));
+}
+
 GitShell GitShell::withWorkingDirectory(const QString& workingDirectory) const
 {
     return GitShell(workingDirectory, m_runner, m_extraEnvironment);

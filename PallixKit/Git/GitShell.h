@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Git/GitArgs.h"
 #include "Git/GitShellError.h"
 #include "Process/GitRunner.h"
 
@@ -33,6 +34,13 @@ public:
     QCoro::Task<ShellResult> runStreaming(QStringList arguments, Environment environment,
                                           GitRunner::StderrHandler onStderr,
                                           CancellationToken cancellation = {}) const;
+
+    // The same for a built vector: its environment (literal pathspecs) joins
+    // the run's, `environment` winning.
+    QCoro::Task<ShellResult> run(const GitArgs& arguments, Environment environment = {},
+                                 std::optional<QByteArray> input = std::nullopt) const;
+    QCoro::Task<ShellResult> runChecked(const GitArgs& arguments, Environment environment = {}) const;
+    QCoro::Task<ShellResult> runChecked(const GitArgs& arguments, Environment environment, QByteArray input) const;
 
     GitShell withWorkingDirectory(const QString& workingDirectory) const;
 

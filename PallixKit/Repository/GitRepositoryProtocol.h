@@ -1,27 +1,50 @@
 #pragma once
 
-#include "Repository/RepositoryCommitOperations.h"
+#include "Records/BranchInfo.h"
+#include "Records/RepositoryState.h"
+#include "Repository/RepositoryBranchOperations.h"
+#include "Repository/RepositoryConfigOperations.h"
 #include "Repository/RepositoryDiffOperations.h"
-#include "Repository/RepositoryMaintenanceOperations.h"
+#include "Repository/RepositoryHistoryOperations.h"
+#include "Repository/RepositoryLfsOperations.h"
 #include "Repository/RepositoryMergeOperations.h"
-#include "Repository/RepositoryReadOperations.h"
-#include "Repository/RepositoryRefOperations.h"
 #include "Repository/RepositoryRemoteOperations.h"
 #include "Repository/RepositoryRewriteOperations.h"
 #include "Repository/RepositoryStashOperations.h"
+#include "Repository/RepositorySubmoduleOperations.h"
+#include "Repository/RepositoryTagOperations.h"
 #include "Repository/RepositoryWorkingTreeOperations.h"
+#include "Repository/RepositoryWorktreeOperations.h"
+
+#include "Git/GitVersion.h"
 
 namespace pallix {
 
-// The whole operation set of a repository. Screen models depend on the narrow
-// protocols it is made of, so that a fake implements only what a model uses.
-class GitRepositoryProtocol : public RepositoryReadOperations, public RepositoryDiffOperations,
-                              public RepositoryStashOperations,
-                              public RepositoryMaintenanceOperations,
-                              public RepositoryCommitOperations, public RepositoryRefOperations,
-                              public RepositoryWorkingTreeOperations,
-                              public RepositoryRemoteOperations, public RepositoryMergeOperations,
-                              public RepositoryRewriteOperations {
+// One repository's whole operation set, by feature area. A screen model takes
+// the narrow protocols it uses (a stash list takes RepositoryStashOperations),
+// so that a test fake implements a few functions, not all of them.
+class GitRepositoryProtocol {
+public:
+    virtual ~GitRepositoryProtocol() = default;
+
+    virtual RepositoryWorkingTreeOperations& workingTree() = 0;
+    virtual RepositoryHistoryOperations& history() = 0;
+    virtual RepositoryBranchOperations& branch() = 0;
+    virtual RepositoryTagOperations& tag() = 0;
+    virtual RepositoryRemoteOperations& remote() = 0;
+    virtual RepositoryConfigOperations& config() = 0;
+    virtual RepositoryDiffOperations& diff() = 0;
+    virtual RepositoryStashOperations& stash() = 0;
+    virtual RepositoryMergeOperations& merge() = 0;
+    virtual RepositoryRewriteOperations& rewrite() = 0;
+    virtual RepositorySubmoduleOperations& submodule() = 0;
+    virtual RepositoryWorktreeOperations& worktree() = 0;
+    virtual RepositoryLfsOperations& lfs() = 0;
+
+    // Re-reads the current branch and the operation in progress; a refresh
+    // overtaken by a newer one publishes nothing.
+    virtual QCoro::Task<void> refreshState() = 0;
+    virtual QCoro::Task<std::optional<GitVersion>> gitVersion() = 0;
 };
 
 }  // namespace pallix

@@ -17,7 +17,7 @@
 
 namespace pallix {
 
-// Reading changes: the diffs of the working copy, of commits and stashes,
+// Reading changes: the diffs of the working copy, of commits,
 // patches, statistics, and stored versions of a file.
 class RepositoryDiffOperations {
 public:
@@ -34,8 +34,6 @@ public:
     // One file between two revisions.
     virtual QCoro::Task<DiffResult> diffBetween(QString from, QString to, QString path) = 0;
     virtual QCoro::Task<QList<DiffParser::NameStatus>> filesInCommit(QString sha) = 0;
-    // Every file of stash@{index}, untracked ones included.
-    virtual QCoro::Task<QList<FileDiff>> stashDiff(int index) = 0;
     // The patch text of `paths` on one side, binary changes included; on the
     // unstaged side untracked paths come as new files. Bytes, as git wrote them.
     virtual QCoro::Task<QByteArray> patch(QStringList paths, bool staged) = 0;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Records/RemoteInfo.h"
 #include "Records/WriteOptions.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -14,10 +16,15 @@ namespace pallix {
 // the operation does. May be empty.
 using OperationProgress = std::function<void(const QString&)>;
 
-// Talking to remotes: fetch, pull, push, sync, tags and remote branches.
+// Remotes and talking to them: fetch, pull, push, sync and remote branches.
 class RepositoryRemoteOperations {
 public:
     virtual ~RepositoryRemoteOperations() = default;
+
+    virtual QCoro::Task<QList<RemoteInfo>> remotes() = 0;
+    virtual QCoro::Task<void> addRemote(QString name, QString url) = 0;
+    virtual QCoro::Task<void> setRemoteURL(QString name, QString url) = 0;
+    virtual QCoro::Task<void> removeRemote(QString name) = 0;
 
     // One remote, or git's default when none is given; prunes deleted branches.
     virtual QCoro::Task<void> fetch(std::optional<QString> remote, OperationProgress progress) = 0;
@@ -47,8 +54,6 @@ public:
     // `strategy`, then pushes what the remote lacks. A branch without an
     // upstream is published to `remote`.
     virtual QCoro::Task<void> sync(QString remote, PullStrategy strategy, OperationProgress progress) = 0;
-    virtual QCoro::Task<void> pushTag(QString name, QString remote) = 0;
-    virtual QCoro::Task<void> pushAllTags(QString remote) = 0;
     virtual QCoro::Task<void> deleteRemoteBranch(QString name, QString remote) = 0;
 
     // The branch the remote's HEAD points at, without the remote's name ("main").

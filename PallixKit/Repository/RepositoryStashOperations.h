@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Records/FileDiff.h"
+#include "Records/StashEntry.h"
+
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,10 +12,14 @@
 
 namespace pallix {
 
-// Putting work aside: stashes and snapshots of the work tree.
+// Putting work aside: stashes, their contents, and snapshots of the work tree.
 class RepositoryStashOperations {
 public:
     virtual ~RepositoryStashOperations() = default;
+
+    virtual QCoro::Task<QList<StashEntry>> stashes() = 0;
+    // Every file of stash@{index}, untracked ones included.
+    virtual QCoro::Task<QList<FileDiff>> stashDiff(int index) = 0;
 
     // Stashes the changes (only those of `paths` when given; untracked files
     // too when asked) and cleans them from the work tree. An empty message

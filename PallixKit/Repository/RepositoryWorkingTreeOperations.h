@@ -2,7 +2,7 @@
 
 #include "Records/ConflictSide.h"
 #include "Records/ConflictVersions.h"
-#include "Records/WriteOptions.h"
+#include "Records/StatusEntry.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -12,11 +12,17 @@
 
 namespace pallix {
 
-// Changing the working tree and the index. Paths are relative to the
+// Reading and changing the working tree and the index. Paths are relative to the
 // repository's root, as status reports them.
 class RepositoryWorkingTreeOperations {
 public:
     virtual ~RepositoryWorkingTreeOperations() = default;
+
+    virtual QCoro::Task<QList<StatusEntry>> status() = 0;
+    // The light check: tracked changes only, no untracked files.
+    virtual QCoro::Task<bool> hasUncommittedChanges() = 0;
+    virtual QCoro::Task<QStringList> listTrackedFiles() = 0;
+    virtual QCoro::Task<QStringList> untrackedFiles() = 0;
 
     virtual QCoro::Task<void> stage(QStringList paths) = 0;
     virtual QCoro::Task<void> stageAll() = 0;
@@ -51,7 +57,6 @@ public:
     // Deletes untracked files (not ignored ones), and untracked folders when
     // `directories`. Without `force` git refuses unless clean.requireForce is off.
     virtual QCoro::Task<void> cleanUntracked(bool directories, bool force) = 0;
-    virtual QCoro::Task<void> resetToCommit(QString sha, ResetMode mode) = 0;
 
     // Both sides of a conflicted file, as text.
     virtual QCoro::Task<ConflictVersions> conflictVersions(QString path) = 0;

@@ -70,7 +70,7 @@ TEST(SigningTest, SignsWithAnSshKeyAndCleansUp)
     EXPECT_EQ(config.program, std::nullopt);
 
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
-    EXPECT_TRUE(waitForTask(repository->isSigningConfigured()));
+    EXPECT_TRUE(waitForTask(repository->config().isSigningConfigured()));
 }
 
 TEST(SigningTest, FailureCarriesGitsSentenceAndCleansUp)
@@ -93,5 +93,5 @@ TEST(SigningTest, FailureCarriesGitsSentenceAndCleansUp)
     const SigningConfig defaults = waitForTask(SigningConfig::load(GitShell(repo.path(), repo.runner())));
     EXPECT_EQ(defaults.format, QStringLiteral("ssh"));
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
-    EXPECT_FALSE(waitForTask(repository->isSigningConfigured()));
+    EXPECT_FALSE(waitForTask(repository->config().isSigningConfigured()));
 }

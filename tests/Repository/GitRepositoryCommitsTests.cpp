@@ -74,7 +74,7 @@ TEST(GitRepositoryCommits, VectorReadBackAndLogLines)
         fixture.runner->expect(LogParser::commitDetailArguments(QStringLiteral("HEAD")),
                                detailRecord(newSHA, QStringLiteral("Subject"), testCase.body));
         RepositoryLog log;
-        const CommitInfo commit = waitForTask(fixture.repository->commit(testCase.message, testCase.body,
+        const CommitInfo commit = waitForTask(fixture.repository->history().commit(testCase.message, testCase.body,
                                                                          testCase.amend, testCase.sign,
                                                                          testCase.signOff));
         fixture.runner->verify();
@@ -91,7 +91,7 @@ TEST(GitRepositoryCommits, BlankMessageFailsWithoutRunningGit)
         RepositoryOnRecorder fixture;
         const qsizetype opened = fixture.runner->invocations().size();
         RepositoryLog log;
-        expectError([&] { waitForTask(fixture.repository->commit(message, QStringLiteral("body"), false, false, false)); },
+        expectError([&] { waitForTask(fixture.repository->history().commit(message, QStringLiteral("body"), false, false, false)); },
                     GitRepositoryError::Kind::invalidCommitMessage, QStringLiteral("A commit message is required."));
         EXPECT_EQ(fixture.runner->invocations().size(), opened) << "git ran";
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Commit attempted with empty message in r")});
@@ -116,7 +116,7 @@ TEST(GitRepositoryCommits, UnreadableNewCommitFailsWithReadbackError)
         fixture.expectCurrentBranchRead();
         fixture.runner->expect(LogParser::commitDetailArguments(QStringLiteral("HEAD")), testCase.output,
                                testCase.exitCode);
-        expectError([&] { waitForTask(fixture.repository->commit(QStringLiteral("x"), {}, false, false, false)); },
+        expectError([&] { waitForTask(fixture.repository->history().commit(QStringLiteral("x"), {}, false, false, false)); },
                     GitRepositoryError::Kind::commitReadbackFailed,
                     QStringLiteral("Failed to read back the newly created commit."));
         fixture.runner->verify();
@@ -134,14 +134,14 @@ TEST(GitRepositoryCommits, CommitAndAmendOnARealRepository)
     repo.writeFile(QStringLiteral("a.txt"), "2\n");
     repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
     const CommitInfo made = waitForTask(
-        repository->commit(QStringLiteral("Change a"), QStringLiteral("Line one.\nLine two."), false, false, true));
+        repository->history().commit(QStringLiteral("Change a"), QStringLiteral("Line one.\nLine two."), false, false, true));
     EXPECT_EQ(made.id, repo.head());
     EXPECT_EQ(made.parentIDs, QStringList{base});
     EXPECT_EQ(made.summary, QStringLiteral("Change a"));
     EXPECT_EQ(made.body, QStringLiteral("Line one.\nLine two.\n\nSigned-off-by: Charles Babbage <charles@example.com>"));
     EXPECT_EQ(repository->currentBranch()->targetSHA, made.id);
 
-    const CommitInfo amended = waitForTask(repository->commit(QStringLiteral("Change a, amended"), {}, true, false, false));
+    const CommitInfo amended = waitForTask(repository->history().commit(QStringLiteral("Change a, amended"), {}, true, false, false));
     EXPECT_EQ(amended.id, repo.head());
     EXPECT_NE(amended.id, made.id);
     EXPECT_EQ(amended.parentIDs, QStringList{base});
@@ -150,7 +150,7 @@ TEST(GitRepositoryCommits, CommitAndAmendOnARealRepository)
 
     // Nothing staged: git's own refusal comes through.
     try {
-        waitForTask(repository->commit(QStringLiteral("Empty"), {}, false, false, false));
+        waitForTask(repository->history().commit(QStringLiteral("Empty"), {}, false, false, false));
         ADD_FAILURE() << "an empty commit went through";
     } catch (const Error& error) {
         EXPECT_FALSE(error.description().isEmpty());

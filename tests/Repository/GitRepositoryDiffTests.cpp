@@ -191,7 +191,7 @@ DiffResult noChange(const QString& path)
 
 StatusEntry statusOf(GitRepository& repository, const QString& path)
 {
-    for (const StatusEntry& entry : waitForTask(repository.status())) {
+    for (const StatusEntry& entry : waitForTask(repository.workingTree().status())) {
         if (entry.path == path)
             return entry;
     }
@@ -231,7 +231,7 @@ TEST(GitRepositoryDiffs, CommitDiffShowsEveryKindOfChange)
         repo.git({QStringLiteral("config"), QStringLiteral("core.quotePath"),
                   quotePath ? QStringLiteral("true") : QStringLiteral("false")});
         const std::unique_ptr<GitRepository> repository = openRepository(repo);
-        const QList<FileDiff> files = waitForTask(repository->diffForCommit(commits.change));
+        const QList<FileDiff> files = waitForTask(repository->diff().diffForCommit(commits.change));
         QList<std::string> described;
         QList<std::string> statuses;
         for (const FileDiff& file : files) {
@@ -245,7 +245,7 @@ TEST(GitRepositoryDiffs, CommitDiffShowsEveryKindOfChange)
 
         // git's own name-status listing agrees on every path and status.
         QList<std::string> listed;
-        for (const auto& [path, status] : waitForTask(repository->filesInCommit(commits.change)))
+        for (const auto& [path, status] : waitForTask(repository->diff().filesInCommit(commits.change)))
             listed.append(path.toStdString() + " " + fileStatusName(status).toStdString());
         EXPECT_EQ(sorted(listed), sorted(statuses));
 
@@ -268,34 +268,34 @@ TEST(GitRepositoryDiffs, CommitDiffShowsEveryKindOfChange)
         // One file of the commit, or between the two commits, is the same diff.
         for (const QString& path : QStringList{QStringLiteral("keep.c"), QStringLiteral("tab\there.txt")}) {
             const DiffResult whole = fileNamed(path.toUtf8().constData());
-            EXPECT_EQ(waitForTask(repository->diffForCommit(commits.change, path)), whole);
-            EXPECT_EQ(waitForTask(repository->diffBetween(commits.base, commits.change, path)), whole);
+            EXPECT_EQ(waitForTask(repository->diff().diffForCommit(commits.change, path)), whole);
+            EXPECT_EQ(waitForTask(repository->diff().diffBetween(commits.base, commits.change, path)), whole);
         }
-        EXPECT_EQ(waitForTask(repository->diffForCommit(commits.change, QStringLiteral("untouched"))),
+        EXPECT_EQ(waitForTask(repository->diff().diffForCommit(commits.change, QStringLiteral("untouched"))),
                   noChange(QStringLiteral("untouched")));
     }
 
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
     const QString range = commits.base + QStringLiteral("..") + commits.change;
-    const QList<ChangedFileStat> counts = waitForTask(repository->numstat(range));
+    const QList<ChangedFileStat> counts = waitForTask(repository->diff().numstat(range));
     EXPECT_TRUE(counts.contains(ChangedFileStat{QStringLiteral("keep.c"), 3, 3}));
     EXPECT_TRUE(counts.contains(ChangedFileStat{QStringLiteral("tab\there.txt"), 1, 1}));
     EXPECT_TRUE(counts.contains(ChangedFileStat{QStringLiteral("image.bin"), std::nullopt, std::nullopt}));
     // The totals are those of the commit's parsed diff, which finds renames the same way.
     DiffStats total;
-    for (const FileDiff& file : waitForTask(repository->diffForCommit(commits.change))) {
+    for (const FileDiff& file : waitForTask(repository->diff().diffForCommit(commits.change))) {
         total.additions += file.stats.additions;
         total.deletions += file.stats.deletions;
     }
     EXPECT_EQ(total, (DiffStats{14, 14}));
-    EXPECT_EQ(waitForTask(repository->shortstat(range)), total);
+    EXPECT_EQ(waitForTask(repository->diff().shortstat(range)), total);
 
     const QStringList tree = QString::fromUtf8(repo.git({QStringLiteral("ls-tree"), QStringLiteral("-r"),
                                                          QStringLiteral("-z"), QStringLiteral("--name-only"),
                                                          commits.change}))
                                  .split(QChar(0), Qt::SkipEmptyParts);
     EXPECT_TRUE(tree.contains(QStringLiteral("tab\there.txt")));
-    EXPECT_EQ(waitForTask(repository->treeFiles(commits.change)), tree);
+    EXPECT_EQ(waitForTask(repository->diff().treeFiles(commits.change)), tree);
 }
 
 // Every hunk of a commit's diff, written back line by line, applies to the
@@ -305,7 +305,7 @@ TEST(GitRepositoryDiffs, WrittenBackHunksApplyToTheOriginalFiles)
     TempRepo repo;
     const VariedChange commits = makeVariedChange(repo);
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
-    const QList<FileDiff> files = waitForTask(repository->diffForCommit(commits.change));
+    const QList<FileDiff> files = waitForTask(repository->diff().diffForCommit(commits.change));
     repo.checkout(commits.base);
 
     QStringList paths;
@@ -353,7 +353,7 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
 
     const StatusEntry keep = statusOf(*repository, QStringLiteral("keep.c"));
-    const DiffResult unstaged = waitForTask(repository->diff(keep, false, false));
+    const DiffResult unstaged = waitForTask(repository->diff().diff(keep, false, false));
     EXPECT_EQ(unstaged.hunks.size(), 2);
     test::expectConsistentHunks(unstaged);
     // An unstaged diff is the index against the work tree: it applies to the index.
@@ -371,31 +371,31 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
         }
         return texts;
     };
-    EXPECT_EQ(lineTexts(waitForTask(repository->diff(dos, true, false))),
+    EXPECT_EQ(lineTexts(waitForTask(repository->diff().diff(dos, true, false))),
               (QStringList{QStringLiteral("-b\r"), QStringLiteral("+staged\r")}));
-    EXPECT_EQ(lineTexts(waitForTask(repository->diff(dos, false, false))), (QStringList{QStringLiteral("+unstaged\r")}));
+    EXPECT_EQ(lineTexts(waitForTask(repository->diff().diff(dos, false, false))), (QStringList{QStringLiteral("+unstaged\r")}));
 
     // A file that became a symbolic link: both sides, as one file.
     const StatusEntry kind = statusOf(*repository, QStringLiteral("kind"));
     ASSERT_EQ(kind.workdirStatus, FileStatus::typeChange);
-    const DiffResult retyped = waitForTask(repository->diff(kind, false, false));
+    const DiffResult retyped = waitForTask(repository->diff().diff(kind, false, false));
     EXPECT_EQ(lineTexts(retyped), (QStringList{QStringLiteral("-text"), QStringLiteral("+keep.c")}));
     EXPECT_EQ(retyped.stats, (DiffStats{1, 1}));
     test::expectConsistentHunks(retyped);
 
     const StatusEntry space = statusOf(*repository, QStringLiteral("space.txt"));
-    EXPECT_EQ(waitForTask(repository->diff(space, false, false)).hunks.size(), 1);
-    EXPECT_EQ(waitForTask(repository->diff(space, false, true)), noChange(QStringLiteral("space.txt")));
+    EXPECT_EQ(waitForTask(repository->diff().diff(space, false, false)).hunks.size(), 1);
+    EXPECT_EQ(waitForTask(repository->diff().diff(space, false, true)), noChange(QStringLiteral("space.txt")));
 
     const StatusEntry untracked = statusOf(*repository, untrackedPath);
     ASSERT_EQ(untracked.workdirStatus, FileStatus::untracked);
-    const DiffResult added = waitForTask(repository->diff(untracked, false, false));
+    const DiffResult added = waitForTask(repository->diff().diff(untracked, false, false));
     EXPECT_EQ(added.filePath, untrackedPath);
     EXPECT_EQ(lineTexts(added), (QStringList{QStringLiteral("+1"), QStringLiteral("+2"), QStringLiteral("+3")}));
     EXPECT_EQ(added.hunks.value(0).lines.value(2).newLineNumber, 3);
     EXPECT_EQ(applyCheck(repo, writeBack(added, FileStatus::untracked), {QStringLiteral("--cached")}), "");
     // Nothing of an untracked file is staged.
-    EXPECT_EQ(waitForTask(repository->diff(untracked, true, false)), noChange(untrackedPath));
+    EXPECT_EQ(waitForTask(repository->diff().diff(untracked, true, false)), noChange(untrackedPath));
 }
 
 // A path is the file of that name, never a pattern: ":x" would otherwise be
@@ -438,19 +438,19 @@ TEST(GitRepositoryDiffs, PathsAreNamesNotPatterns)
         const auto added = [](const DiffResult& diff) {
             return diff.hunks.isEmpty() ? QString() : diff.hunks.last().lines.last().content;
         };
-        const DiffResult working = waitForTask(repository->diff(statusOf(*repository, name), false, false));
+        const DiffResult working = waitForTask(repository->diff().diff(statusOf(*repository, name), false, false));
         EXPECT_EQ(working.filePath, name);
         EXPECT_EQ(added(working), QStringLiteral("newer ") + name);
-        const DiffResult committed = waitForTask(repository->diffForCommit(changed, name));
+        const DiffResult committed = waitForTask(repository->diff().diffForCommit(changed, name));
         EXPECT_EQ(committed.filePath, name);
         EXPECT_EQ(added(committed), QStringLiteral("new ") + name);
-        const DiffResult between = waitForTask(repository->diffBetween(changed + QStringLiteral("~1"), changed, name));
+        const DiffResult between = waitForTask(repository->diff().diffBetween(changed + QStringLiteral("~1"), changed, name));
         EXPECT_EQ(added(between), QStringLiteral("new ") + name);
-        const QByteArray patch = waitForTask(repository->patch({name}, false));
+        const QByteArray patch = waitForTask(repository->diff().patch({name}, false));
         EXPECT_TRUE(patch.contains(QByteArray("newer ").append(name.toUtf8())));
         EXPECT_FALSE(patch.contains(QByteArray("newer ").append(neighbour.toUtf8())));
-        EXPECT_EQ(waitForTask(repository->fileLog(name, 10)).size(), 2);
-        EXPECT_EQ(waitForTask(repository->fileContents(name, FileRevision::workingTree())),
+        EXPECT_EQ(waitForTask(repository->history().fileLog(name, 10)).size(), 2);
+        EXPECT_EQ(waitForTask(repository->diff().fileContents(name, FileRevision::workingTree())),
                   QByteArray("newer ").append(name.toUtf8()).append('\n'));
     }
 }
@@ -469,10 +469,10 @@ TEST(GitRepositoryDiffs, MergeCommitAgainstItsFirstParent)
               QStringLiteral("merge side"), QStringLiteral("side")});
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
 
-    const QList<FileDiff> files = waitForTask(repository->diffForCommit(repo.head()));
+    const QList<FileDiff> files = waitForTask(repository->diff().diffForCommit(repo.head()));
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(describe(files[0]), "side.txt modified hunks=1");
-    EXPECT_EQ(waitForTask(repository->filesInCommit(repo.head())),
+    EXPECT_EQ(waitForTask(repository->diff().filesInCommit(repo.head())),
               (QList<DiffParser::NameStatus>{{QStringLiteral("side.txt"), FileStatus::modified}}));
 }
 
@@ -490,14 +490,14 @@ TEST(GitRepositoryDiffs, StashDiffIncludesCopiesAndUntrackedFiles)
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
 
     QList<std::string> described;
-    for (const FileDiff& file : waitForTask(repository->stashDiff(0))) {
+    for (const FileDiff& file : waitForTask(repository->stash().stashDiff(0))) {
         described.append(describe(file));
         test::expectConsistentHunks(*file.diff);
     }
     EXPECT_EQ(sorted(described), sorted({"copy.txt copied from src.txt hunks=0", "src.txt modified hunks=1",
                                          "untracked.txt added hunks=1"}));
     try {
-        waitForTask(repository->stashDiff(-1));
+        waitForTask(repository->stash().stashDiff(-1));
         ADD_FAILURE() << "a negative stash index reached git";
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.kind(), GitRepositoryError::Kind::stashIndexOutOfRange);
@@ -527,12 +527,12 @@ TEST(GitRepositoryDiffs, PatchRecreatesTheChanges)
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
     const QStringList paths = changed.keys() + QStringList{QStringLiteral("staged.txt")};
 
-    const QByteArray staged = waitForTask(repository->patch(paths, true));
+    const QByteArray staged = waitForTask(repository->diff().patch(paths, true));
     EXPECT_TRUE(staged.contains("+new\n"));
     EXPECT_FALSE(staged.contains("new file.txt"));
     EXPECT_EQ(applyCheck(repo, staged, {QStringLiteral("--cached"), QStringLiteral("--reverse")}), "");
 
-    const QByteArray unstaged = waitForTask(repository->patch(paths, false));
+    const QByteArray unstaged = waitForTask(repository->diff().patch(paths, false));
     EXPECT_FALSE(unstaged.contains("+new\n"));
     EXPECT_TRUE(unstaged.contains("GIT binary patch"));
     repo.git({QStringLiteral("stash"), QStringLiteral("--include-untracked"), QStringLiteral("--quiet")});
@@ -542,7 +542,7 @@ TEST(GitRepositoryDiffs, PatchRecreatesTheChanges)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << it.key().toStdString();
         EXPECT_EQ(file.readAll(), it.value()) << it.key().toStdString();
     }
-    EXPECT_EQ(waitForTask(repository->patch({}, false)), QByteArray());
+    EXPECT_EQ(waitForTask(repository->diff().patch({}, false)), QByteArray());
 }
 
 // The versions of a file: conflict stages, a commit's, the index's, the work
@@ -565,7 +565,7 @@ TEST(GitRepositoryDiffs, FileContentsOfEachRevision)
     const std::unique_ptr<GitRepository> repository = openRepository(repo);
 
     const auto read = [&](const char* path, const FileRevision& revision) {
-        return waitForTask(repository->fileContents(QString::fromUtf8(path), revision));
+        return waitForTask(repository->diff().fileContents(QString::fromUtf8(path), revision));
     };
     EXPECT_EQ(read("c.txt", FileRevision::conflictStage(1)), QByteArray("base\n"));
     EXPECT_EQ(read("c.txt", FileRevision::conflictStage(2)), QByteArray("ours\n"));
@@ -618,34 +618,34 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     runner.expect({QStringLiteral("show"), sha + QStringLiteral(":-a file")});
     runner.expect({QStringLiteral("show"), QStringLiteral(":-a file")});
 
-    waitForTask(repository.diff(entry, false, false));
-    waitForTask(repository.diff(entry, true, true));
-    waitForTask(repository.diff(untracked, false, false));
-    waitForTask(repository.diff(untracked, true, false));
-    waitForTask(repository.diffForCommit(sha));
-    waitForTask(repository.diffForCommit(sha, QStringLiteral("-a file")));
-    waitForTask(repository.diffBetween(QStringLiteral("main"), sha, QStringLiteral("-a file")));
-    waitForTask(repository.filesInCommit(sha));
-    waitForTask(repository.stashDiff(2));
-    waitForTask(repository.patch({QStringLiteral("-a file"), QStringLiteral("new")}, false));
-    waitForTask(repository.patch({QStringLiteral("-a file")}, true));
-    waitForTask(repository.numstat(QStringLiteral("main..HEAD")));
-    waitForTask(repository.shortstat(QStringLiteral("main..HEAD")));
-    waitForTask(repository.treeFiles(sha));
-    waitForTask(repository.fileContents(QStringLiteral("-a file"), FileRevision::conflictStage(2)));
-    waitForTask(repository.fileContents(QStringLiteral("-a file"), FileRevision::commit(sha)));
-    waitForTask(repository.fileContents(QStringLiteral("-a file"), FileRevision::index()));
+    waitForTask(repository.diff().diff(entry, false, false));
+    waitForTask(repository.diff().diff(entry, true, true));
+    waitForTask(repository.diff().diff(untracked, false, false));
+    waitForTask(repository.diff().diff(untracked, true, false));
+    waitForTask(repository.diff().diffForCommit(sha));
+    waitForTask(repository.diff().diffForCommit(sha, QStringLiteral("-a file")));
+    waitForTask(repository.diff().diffBetween(QStringLiteral("main"), sha, QStringLiteral("-a file")));
+    waitForTask(repository.diff().filesInCommit(sha));
+    waitForTask(repository.stash().stashDiff(2));
+    waitForTask(repository.diff().patch({QStringLiteral("-a file"), QStringLiteral("new")}, false));
+    waitForTask(repository.diff().patch({QStringLiteral("-a file")}, true));
+    waitForTask(repository.diff().numstat(QStringLiteral("main..HEAD")));
+    waitForTask(repository.diff().shortstat(QStringLiteral("main..HEAD")));
+    waitForTask(repository.diff().treeFiles(sha));
+    waitForTask(repository.diff().fileContents(QStringLiteral("-a file"), FileRevision::conflictStage(2)));
+    waitForTask(repository.diff().fileContents(QStringLiteral("-a file"), FileRevision::commit(sha)));
+    waitForTask(repository.diff().fileContents(QStringLiteral("-a file"), FileRevision::index()));
 
     const QString hostile = QStringLiteral("--output=/tmp/owned");
-    EXPECT_THROW(waitForTask(repository.diffForCommit(hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.diffForCommit(hostile, QStringLiteral("f"))), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.diffBetween(QStringLiteral("main"), hostile, QStringLiteral("f"))),
+    EXPECT_THROW(waitForTask(repository.diff().diffForCommit(hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().diffForCommit(hostile, QStringLiteral("f"))), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().diffBetween(QStringLiteral("main"), hostile, QStringLiteral("f"))),
                  GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.filesInCommit(hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.numstat(hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.shortstat(hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.treeFiles(hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository.fileContents(QStringLiteral("f"), FileRevision::commit(hostile))),
+    EXPECT_THROW(waitForTask(repository.diff().filesInCommit(hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().numstat(hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().shortstat(hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().treeFiles(hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository.diff().fileContents(QStringLiteral("f"), FileRevision::commit(hostile))),
                  GitRepositoryError);
     runner.verify();
 }
@@ -670,14 +670,14 @@ TEST(GitRepositoryDiffs, UserDiffSettingsDoNotChangeWhatIsRead)
 
         const StatusEntry entry{QStringLiteral("f.txt"), QStringLiteral("f.txt"), FileStatus::unmodified,
                                 FileStatus::modified};
-        const DiffResult working = waitForTask(repository->diff(entry, false, false));
+        const DiffResult working = waitForTask(repository->diff().diff(entry, false, false));
         EXPECT_EQ(working.filePath, QStringLiteral("f.txt")) << setting.constData();
         EXPECT_EQ(working.hunks.size(), 1) << setting.constData();
-        const QList<FileDiff> commit = waitForTask(repository->diffForCommit(second));
+        const QList<FileDiff> commit = waitForTask(repository->diff().diffForCommit(second));
         ASSERT_EQ(commit.size(), 1) << setting.constData();
         EXPECT_EQ(commit[0].path, QStringLiteral("f.txt")) << setting.constData();
         EXPECT_EQ(commit[0].stats.additions, 1) << setting.constData();
-        const QByteArray patch = waitForTask(repository->patch({QStringLiteral("f.txt")}, false));
+        const QByteArray patch = waitForTask(repository->diff().patch({QStringLiteral("f.txt")}, false));
         EXPECT_TRUE(patch.startsWith("diff --git a/f.txt b/f.txt\n")) << setting.constData() << patch.constData();
     }
 }

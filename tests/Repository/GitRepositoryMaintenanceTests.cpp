@@ -16,39 +16,39 @@ TEST(GitRepositoryMaintenance, VectorsAndLogLines)
 {
     runOperationCases({
         {"remove a worktree by force",
-         [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), true); },
+         [](GitRepository& r) { return r.worktree().removeWorktree(QStringLiteral("/w/feature"), true); },
          {{words("worktree remove --force /w/feature")}, {words("worktree prune")}},
          {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
         {"remove a clean worktree",
-         [](GitRepository& r) { return r.removeWorktree(QStringLiteral("/w/feature"), false); },
+         [](GitRepository& r) { return r.worktree().removeWorktree(QStringLiteral("/w/feature"), false); },
          {{words("worktree remove /w/feature")}, {words("worktree prune")}},
          {QStringLiteral("Removing worktree '/w/feature' in r"), QStringLiteral("Worktree removed in r")}},
-        {"init", [](GitRepository& r) { return r.initSubmodule(QStringLiteral("-lib")); },
+        {"init", [](GitRepository& r) { return r.submodule().initSubmodule(QStringLiteral("-lib")); },
          {{words("submodule update --init --recursive -- -lib")}}, {QStringLiteral("Initializing submodule '-lib'")}},
-        {"update", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib")); },
+        {"update", [](GitRepository& r) { return r.submodule().updateSubmodule(QStringLiteral("lib")); },
          {{words("submodule update --init -- lib")}},
          {QStringLiteral("Updating submodule 'lib' in r"), QStringLiteral("Submodule update complete in r")}},
-        {"update recursively", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), false); },
+        {"update recursively", [](GitRepository& r) { return r.submodule().updateSubmodule(QStringLiteral("lib"), false); },
          {{words("submodule update --init --recursive -- lib")}}, {QStringLiteral("Updating submodule 'lib'")}},
-        {"update to the remote", [](GitRepository& r) { return r.updateSubmodule(QStringLiteral("lib"), true); },
+        {"update to the remote", [](GitRepository& r) { return r.submodule().updateSubmodule(QStringLiteral("lib"), true); },
          {{words("submodule update --init --recursive --remote -- lib")}},
          {QStringLiteral("Updating submodule 'lib' (remote)")}},
-        {"fetch", [](GitRepository& r) { return r.fetchSubmodule(QStringLiteral("lib")); },
+        {"fetch", [](GitRepository& r) { return r.submodule().fetchSubmodule(QStringLiteral("lib")); },
          {{words("-C lib fetch --all --prune")}}, {}},
-        {"add on a branch", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), QStringLiteral("dev")); },
+        {"add on a branch", [](GitRepository& r) { return r.submodule().addSubmodule(url, QStringLiteral("lib"), QStringLiteral("dev")); },
          {{{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("dev"),
            QStringLiteral("--"), url, QStringLiteral("lib")}}},
          {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
-        {"add", [](GitRepository& r) { return r.addSubmodule(url, QStringLiteral("lib"), std::nullopt); },
+        {"add", [](GitRepository& r) { return r.submodule().addSubmodule(url, QStringLiteral("lib"), std::nullopt); },
          {{{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("--"), url, QStringLiteral("lib")}}},
          {QStringLiteral("Adding submodule ") + url + QStringLiteral(" at 'lib'")}},
-        {"track with LFS", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("*.psd")); },
+        {"track with LFS", [](GitRepository& r) { return r.lfs().lfsTrack(QStringLiteral("*.psd")); },
          {{words("lfs track *.psd")}, {words("add -- .gitattributes")}}, {}},
-        {"a pattern that looks like an option", [](GitRepository& r) { return r.lfsTrack(QStringLiteral("-x.bin")); },
+        {"a pattern that looks like an option", [](GitRepository& r) { return r.lfs().lfsTrack(QStringLiteral("-x.bin")); },
          {{words("lfs track -- -x.bin")}, {words("add -- .gitattributes")}}, {}},
-        {"pull LFS objects", [](GitRepository& r) { return r.lfsPull(); }, {{words("lfs pull")}},
+        {"pull LFS objects", [](GitRepository& r) { return r.lfs().lfsPull(); }, {{words("lfs pull")}},
          {QStringLiteral("Pulling LFS objects in r")}},
-        {"archive", [](GitRepository& r) { return r.archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
+        {"archive", [](GitRepository& r) { return r.history().archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
          {{{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}}},
          {QStringLiteral("Archiving v1.0 in r")}},
     });
@@ -60,7 +60,7 @@ TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder
     fixture.runner->expect(words("format-patch -1 --stdout bbb"), QStringLiteral("From bbb\n"));
     fixture.runner->expect(words("format-patch -1 --stdout aaa"), QStringLiteral("From aaa\n"));
     RepositoryLog log;
-    EXPECT_EQ(waitForTask(fixture.repository->formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
+    EXPECT_EQ(waitForTask(fixture.repository->history().formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
               QByteArray("From bbb\nFrom aaa\n"));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Formatting 2 patches in r")});
 }
@@ -68,11 +68,11 @@ TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder
 TEST(GitRepositoryMaintenance, RevisionsThatLookLikeOptionsNeverReachGit)
 {
     RepositoryOnRecorder fixture;
-    EXPECT_THROW(waitForTask(fixture.repository->formatPatches({QStringLiteral("aaa"), QStringLiteral("--output=x")})),
+    EXPECT_THROW(waitForTask(fixture.repository->history().formatPatches({QStringLiteral("aaa"), QStringLiteral("--output=x")})),
                  GitRepositoryError);
-    EXPECT_THROW(waitForTask(fixture.repository->archive(QStringLiteral("--remote=evil"), QStringLiteral("/tmp/a.zip"))),
+    EXPECT_THROW(waitForTask(fixture.repository->history().archive(QStringLiteral("--remote=evil"), QStringLiteral("/tmp/a.zip"))),
                  GitRepositoryError);
-    EXPECT_THROW(waitForTask(fixture.repository->addSubmodule(url, QStringLiteral("lib"), QStringLiteral("--evil"))),
+    EXPECT_THROW(waitForTask(fixture.repository->submodule().addSubmodule(url, QStringLiteral("lib"), QStringLiteral("--evil"))),
                  GitRepositoryError);
     fixture.runner->verify();
 }
@@ -104,7 +104,7 @@ TEST(GitRepositoryMaintenance, RemovingASubmoduleDeletesOnlyItsOwnRepositoryFold
                                 QStringLiteral("--"), testCase.path});
         fixture.runner->expect({QStringLiteral("rm"), QStringLiteral("-f"), QStringLiteral("--"), testCase.path});
         RepositoryLog log;
-        waitForTask(fixture.repository->removeSubmodule(testCase.path));
+        waitForTask(fixture.repository->submodule().removeSubmodule(testCase.path));
         fixture.runner->verify();
         EXPECT_EQ(fixture.runner->directories.contains(testCase.folder), !testCase.deleted);
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Removing submodule '") + testCase.path + '\''});
@@ -118,7 +118,7 @@ TEST(GitRepositoryMaintenance, MissingGitLfs)
         RepositoryOnRecorder fixture;
         fixture.runner->expect(words("lfs track *.psd"), {}, 1, notACommand);
         try {
-            waitForTask(fixture.repository->lfsTrack(QStringLiteral("*.psd")));
+            waitForTask(fixture.repository->lfs().lfsTrack(QStringLiteral("*.psd")));
             ADD_FAILURE() << "expected lfsNotInstalled";
         } catch (const GitShellError& error) {
             EXPECT_EQ(error.kind(), GitShellError::Kind::lfsNotInstalled);
@@ -128,14 +128,14 @@ TEST(GitRepositoryMaintenance, MissingGitLfs)
     for (const int exitCode : {0, 1}) {
         RepositoryOnRecorder fixture;
         fixture.runner->expect(words("lfs version"), {}, exitCode, exitCode ? notACommand : QString());
-        EXPECT_EQ(waitForTask(fixture.repository->isLFSInstalled()), exitCode == 0);
+        EXPECT_EQ(waitForTask(fixture.repository->lfs().isLFSInstalled()), exitCode == 0);
     }
 }
 
 TEST(GitRepositoryMaintenance, LfsFilesAskGitsAttributes)
 {
     RepositoryOnRecorder fixture;
-    EXPECT_TRUE(waitForTask(fixture.repository->lfsFiles({})).isEmpty()) << "no paths, no git";
+    EXPECT_TRUE(waitForTask(fixture.repository->lfs().lfsFiles({})).isEmpty()) << "no paths, no git";
     fixture.runner->verify();
 
     TempRepo repo;
@@ -146,7 +146,7 @@ TEST(GitRepositoryMaintenance, LfsFilesAskGitsAttributes)
     const QStringList paths = {QStringLiteral("a.txt"), QStringLiteral("x y.bin"), QStringLiteral("big/data.csv"),
                                QStringLiteral("big/keep.txt"), QStringLiteral("new\nline.bin"),
                                QString::fromUtf8("\xc3\xa9.bin")};
-    EXPECT_EQ(waitForTask(repository->lfsFiles(paths)),
+    EXPECT_EQ(waitForTask(repository->lfs().lfsFiles(paths)),
               (QStringList{QStringLiteral("x y.bin"), QStringLiteral("big/data.csv"), QStringLiteral("new\nline.bin"),
                            QString::fromUtf8("\xc3\xa9.bin")}));
 }

@@ -24,45 +24,45 @@ QStringList withSha(const char* text)
 TEST(GitRepositoryMerging, VectorsAndStateLines)
 {
     runOperationCases({
-        {"merge", [](GitRepository& r) { return r.merge(QStringLiteral("feature")); },
+        {"merge", [](GitRepository& r) { return r.merge().merge(QStringLiteral("feature")); },
          {{words("merge feature")}, branchRead},
          {QStringLiteral("Merging feature into main in r"), QStringLiteral("r state after merge: normal → normal")}},
-        {"rebase", [](GitRepository& r) { return r.rebase(QStringLiteral("origin/main")); },
+        {"rebase", [](GitRepository& r) { return r.merge().rebase(QStringLiteral("origin/main")); },
          {{words("rebase origin/main")}, branchRead},
          {QStringLiteral("Rebasing onto origin/main in r"), QStringLiteral("r state after rebase: normal → normal")}},
-        {"cherry-pick", [](GitRepository& r) { return r.cherryPick(sha); }, {{withSha("cherry-pick")}, branchRead},
+        {"cherry-pick", [](GitRepository& r) { return r.merge().cherryPick(sha); }, {{withSha("cherry-pick")}, branchRead},
          {QStringLiteral("Cherry-picking ") + sha + QStringLiteral(" in r"),
           QStringLiteral("r state after cherry-pick: normal → normal")}},
-        {"revert never opens an editor", [](GitRepository& r) { return r.revert(sha); },
+        {"revert never opens an editor", [](GitRepository& r) { return r.merge().revert(sha); },
          {{withSha("revert --no-edit")}, branchRead},
          {QStringLiteral("Reverting ") + sha + QStringLiteral(" in r"),
           QStringLiteral("r state after revert: normal → normal")}},
-        {"continue a rebase", [](GitRepository& r) { return r.continueRebase(); },
+        {"continue a rebase", [](GitRepository& r) { return r.merge().continueRebase(); },
          {{words("rebase --continue"), 0, {}, {}, noEditor}, branchRead},
          {QStringLiteral("Continuing rebase in r"), QStringLiteral("r state after continue-rebase: normal → normal")}},
-        {"abort merge", [](GitRepository& r) { return r.abortMerge(); }, {{words("merge --abort")}, branchRead},
+        {"abort merge", [](GitRepository& r) { return r.merge().abortMerge(); }, {{words("merge --abort")}, branchRead},
          {QStringLiteral("Aborting merge in r"), QStringLiteral("r state: normal → normal")}},
-        {"abort rebase", [](GitRepository& r) { return r.abortRebase(); }, {{words("rebase --abort")}, branchRead},
+        {"abort rebase", [](GitRepository& r) { return r.merge().abortRebase(); }, {{words("rebase --abort")}, branchRead},
          {QStringLiteral("Aborting rebase in r"), QStringLiteral("r state: normal → normal")}},
-        {"abort cherry-pick", [](GitRepository& r) { return r.abortCherryPick(); },
+        {"abort cherry-pick", [](GitRepository& r) { return r.merge().abortCherryPick(); },
          {{words("cherry-pick --abort")}, branchRead},
          {QStringLiteral("Aborting cherry-pick in r"), QStringLiteral("r state: normal → normal")}},
-        {"abort revert", [](GitRepository& r) { return r.abortRevert(); }, {{words("revert --abort")}, branchRead},
+        {"abort revert", [](GitRepository& r) { return r.merge().abortRevert(); }, {{words("revert --abort")}, branchRead},
          {QStringLiteral("Aborting revert in r"), QStringLiteral("r state: normal → normal")}},
-        {"bisect start", [](GitRepository& r) { return r.bisectStart(); }, {{words("bisect start")}, branchRead},
+        {"bisect start", [](GitRepository& r) { return r.merge().bisectStart(); }, {{words("bisect start")}, branchRead},
          {QStringLiteral("Starting bisect in r"), QStringLiteral("r state after bisect: normal → normal")}},
-        {"bisect bad at HEAD", [](GitRepository& r) { return r.bisectBad(std::nullopt); },
+        {"bisect bad at HEAD", [](GitRepository& r) { return r.merge().bisectBad(std::nullopt); },
          {{words("bisect bad")}, branchRead},
          {QStringLiteral("Bisect bad in r"), QStringLiteral("r state after bisect: normal → normal")}},
-        {"bisect good at a commit", [](GitRepository& r) { return r.bisectGood(sha); },
+        {"bisect good at a commit", [](GitRepository& r) { return r.merge().bisectGood(sha); },
          {{withSha("bisect good")}, branchRead},
          {QStringLiteral("Bisect good ") + sha + QStringLiteral(" in r"),
           QStringLiteral("r state after bisect: normal → normal")}},
-        {"bisect reset", [](GitRepository& r) { return r.bisectReset(); }, {{words("bisect reset")}, branchRead},
+        {"bisect reset", [](GitRepository& r) { return r.merge().bisectReset(); }, {{words("bisect reset")}, branchRead},
          {QStringLiteral("Resetting bisect in r"), QStringLiteral("r state: normal → normal")}},
-        {"continue with nothing in progress does nothing", [](GitRepository& r) { return r.continueOperation(); }, {},
+        {"continue with nothing in progress does nothing", [](GitRepository& r) { return r.merge().continueOperation(); }, {},
          {}},
-        {"abort with nothing in progress does nothing", [](GitRepository& r) { return r.abortOperation(); }, {}, {}},
+        {"abort with nothing in progress does nothing", [](GitRepository& r) { return r.merge().abortOperation(); }, {}, {}},
     });
 }
 
@@ -97,7 +97,7 @@ TEST(GitRepositoryMerging, ContinueAndAbortFollowTheStateOnDisk)
                 fixture.expectCurrentBranchRead();
             }
             RepositoryLog log;
-            waitForTask(fixture.repository->continueOperation());
+            waitForTask(fixture.repository->merge().continueOperation());
             fixture.runner->verify();
             if (c.verb)
                 EXPECT_EQ(log.lines().value(0), QStringLiteral("Continuing %1 in r").arg(QString::fromLatin1(c.verb)));
@@ -112,7 +112,7 @@ TEST(GitRepositoryMerging, ContinueAndAbortFollowTheStateOnDisk)
             fixture.runner->expect(c.abortCall);
             fixture.expectCurrentBranchRead();
             RepositoryLog log;
-            waitForTask(fixture.repository->abortOperation());
+            waitForTask(fixture.repository->merge().abortOperation());
             fixture.runner->verify();
             EXPECT_EQ(log.lines().value(0), QString::fromLatin1(c.abortLog));
             EXPECT_EQ(log.lines().value(1), QStringLiteral("r state: %1 → normal").arg(name));
@@ -132,7 +132,7 @@ TEST(GitRepositoryMerging, ContinueGoesByTheStateOnDisk)
     fixture.runner->expect(RecordingGitRunner::Expectation{words("revert --continue"), {}, std::nullopt, noEditor});
     fixture.expectCurrentBranchRead();
     RepositoryLog log;
-    waitForTask(fixture.repository->continueOperation());
+    waitForTask(fixture.repository->merge().continueOperation());
     fixture.runner->verify();
     EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("Continuing revert in r"),
                                         QStringLiteral("r state after continue-revert: cherry-pick → revert")}));
@@ -150,13 +150,13 @@ TEST(GitRepositoryMerging, StopOnAConflictPublishesTheStateThenFails)
         RepositoryState state;
         const char* stateLine;
     } cases[] = {
-        {"merge", [](GitRepository& r) { return r.merge(QStringLiteral("side")); }, words("merge side"), "MERGE_HEAD",
+        {"merge", [](GitRepository& r) { return r.merge().merge(QStringLiteral("side")); }, words("merge side"), "MERGE_HEAD",
          RepositoryState::merge, "r state after merge: normal → merge"},
-        {"rebase", [](GitRepository& r) { return r.rebase(QStringLiteral("side")); }, words("rebase side"),
+        {"rebase", [](GitRepository& r) { return r.merge().rebase(QStringLiteral("side")); }, words("rebase side"),
          "rebase-merge", RepositoryState::rebase, "r state after rebase: normal → rebase"},
-        {"cherry-pick", [](GitRepository& r) { return r.cherryPick(sha); }, withSha("cherry-pick"),
+        {"cherry-pick", [](GitRepository& r) { return r.merge().cherryPick(sha); }, withSha("cherry-pick"),
          "CHERRY_PICK_HEAD", RepositoryState::cherrypick, "r state after cherry-pick: normal → cherry-pick"},
-        {"revert", [](GitRepository& r) { return r.revert(sha); }, withSha("revert --no-edit"), "REVERT_HEAD",
+        {"revert", [](GitRepository& r) { return r.merge().revert(sha); }, withSha("revert --no-edit"), "REVERT_HEAD",
          RepositoryState::revert, "r state after revert: normal → revert"},
     };
     for (const auto& c : cases) {
@@ -183,12 +183,12 @@ TEST(GitRepositoryMerging, RevisionsThatLookLikeOptionsNeverReachGit)
 {
     const QString option = QStringLiteral("--exec=touch x");
     const std::function<QCoro::Task<void>(GitRepository&)> operations[] = {
-        [&](GitRepository& r) { return r.merge(option); },
-        [&](GitRepository& r) { return r.rebase(option); },
-        [&](GitRepository& r) { return r.cherryPick(option); },
-        [&](GitRepository& r) { return r.revert(option); },
-        [&](GitRepository& r) { return r.bisectBad(option); },
-        [&](GitRepository& r) { return r.bisectGood(option); },
+        [&](GitRepository& r) { return r.merge().merge(option); },
+        [&](GitRepository& r) { return r.merge().rebase(option); },
+        [&](GitRepository& r) { return r.merge().cherryPick(option); },
+        [&](GitRepository& r) { return r.merge().revert(option); },
+        [&](GitRepository& r) { return r.merge().bisectBad(option); },
+        [&](GitRepository& r) { return r.merge().bisectGood(option); },
     };
     for (const auto& operation : operations) {
         RepositoryOnRecorder fixture;
@@ -205,26 +205,26 @@ TEST(GitRepositoryMerging, BisectFindsTheFirstBadCommit)
     for (int i = 1; i <= 5; ++i)
         commits.append(repo.commitFile(QStringLiteral("n"), QByteArray::number(i), QStringLiteral("c%1").arg(i)));
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
-    waitForTask(repository->bisectStart());
+    waitForTask(repository->merge().bisectStart());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::bisect);
-    waitForTask(repository->bisectBad(std::nullopt));
-    waitForTask(repository->bisectGood(commits[0]));
+    waitForTask(repository->merge().bisectBad(std::nullopt));
+    waitForTask(repository->merge().bisectGood(commits[0]));
     // Commit 3 broke it: git checks out one commit after another until it knows.
-    for (int step = 0; step < 4 && !waitForTask(repository->bisectLog()).contains(QStringLiteral("first bad commit"));
+    for (int step = 0; step < 4 && !waitForTask(repository->merge().bisectLog()).contains(QStringLiteral("first bad commit"));
          ++step) {
         const qsizetype number = commits.indexOf(repository->currentBranch()->targetSHA) + 1;
         ASSERT_GT(number, 0);
         if (number >= 3)
-            waitForTask(repository->bisectBad(std::nullopt));
+            waitForTask(repository->merge().bisectBad(std::nullopt));
         else
-            waitForTask(repository->bisectGood(std::nullopt));
+            waitForTask(repository->merge().bisectGood(std::nullopt));
     }
     EXPECT_EQ(QString::fromUtf8(repo.git(words("rev-parse refs/bisect/bad"))).trimmed(), commits[2]);
-    const QString log = waitForTask(repository->bisectLog());
+    const QString log = waitForTask(repository->merge().bisectLog());
     EXPECT_EQ(log, QString::fromUtf8(repo.git(words("bisect log"))));
     EXPECT_TRUE(log.contains(QStringLiteral("git bisect good ") + commits[0]));
-    waitForTask(repository->bisectReset());
+    waitForTask(repository->merge().bisectReset());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
     EXPECT_EQ(repository->currentBranch()->name, QStringLiteral("main"));
-    EXPECT_EQ(waitForTask(repository->bisectLog()), QString());
+    EXPECT_EQ(waitForTask(repository->merge().bisectLog()), QString());
 }

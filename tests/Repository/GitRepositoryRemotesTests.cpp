@@ -21,31 +21,31 @@ TEST(GitRepositoryRemotes, FetchAndPullVectors)
     both.verifySignatures = true;
     both.skipHooks = true;
     runOperationCases({
-        {"fetch one remote", [](GitRepository& r) { return r.fetch(QStringLiteral("origin"), {}); },
+        {"fetch one remote", [](GitRepository& r) { return r.remote().fetch(QStringLiteral("origin"), {}); },
          {{words("fetch --prune origin")}},
          {QStringLiteral("Fetching origin in r"), QStringLiteral("Fetch complete in r")}},
-        {"fetch without a remote", [](GitRepository& r) { return r.fetch(std::nullopt, {}); },
+        {"fetch without a remote", [](GitRepository& r) { return r.remote().fetch(std::nullopt, {}); },
          {{words("fetch --prune")}},
          {QStringLiteral("Fetching all remotes in r"), QStringLiteral("Fetch complete in r")}},
         {"fast-forward a branch that is not checked out",
          [](GitRepository& r) {
-             return r.fastForwardBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("dev"));
+             return r.remote().fastForwardBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("dev"));
          },
          {{words("fetch origin refs/heads/dev:refs/heads/feature")}},
          {QStringLiteral("Fast-forwarding feature from origin/dev")}},
         {"merge passes --no-rebase and --ff, then the options, remote and branch",
          [both](GitRepository& r) {
-             return r.pull(QStringLiteral("origin"), QStringLiteral("main"), PullStrategy::merge, both, {});
+             return r.remote().pull(QStringLiteral("origin"), QStringLiteral("main"), PullStrategy::merge, both, {});
          },
          {{words("pull --no-rebase --ff --verify-signatures --no-verify origin main")}, branchRead},
          {QStringLiteral("Pulling (merge) from origin in r"), QStringLiteral("r state after pull: normal → normal"),
           QStringLiteral("Pull complete in r")}},
-        {"rebase passes only --rebase", [](GitRepository& r) { return r.pull(std::nullopt, PullStrategy::rebase, {}); },
+        {"rebase passes only --rebase", [](GitRepository& r) { return r.remote().pull(std::nullopt, PullStrategy::rebase, {}); },
          {{words("pull --rebase")}, branchRead},
          {QStringLiteral("Pulling (rebase) from upstream in r"), QStringLiteral("r state after pull: normal → normal"),
           QStringLiteral("Pull complete in r")}},
         {"fast-forward only passes only --ff-only",
-         [](GitRepository& r) { return r.pull(QStringLiteral("origin"), PullStrategy::fastForwardOnly, {}); },
+         [](GitRepository& r) { return r.remote().pull(QStringLiteral("origin"), PullStrategy::fastForwardOnly, {}); },
          {{words("pull --ff-only origin")}, branchRead},
          {QStringLiteral("Pulling (fastForwardOnly) from origin in r"),
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r")}},
@@ -63,49 +63,49 @@ TEST(GitRepositoryRemotes, PushVectors)
     runOperationCases({
         {"force, submodules on demand, hooks skipped: no -u",
          [onDemandNoHooks](GitRepository& r) {
-             return r.push(QStringLiteral("origin"), QStringLiteral("main"), true, false, onDemandNoHooks, {});
+             return r.remote().push(QStringLiteral("origin"), QStringLiteral("main"), true, false, onDemandNoHooks, {});
          },
          {{words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
          pushed},
         {"upstream and submodule check",
          [check](GitRepository& r) {
-             return r.push(QStringLiteral("origin"), QStringLiteral("main"), false, true, check, {});
+             return r.remote().push(QStringLiteral("origin"), QStringLiteral("main"), false, true, check, {});
          },
          {{words("push -u --recurse-submodules=check origin HEAD:refs/heads/main")}}, pushed},
-        {"where git's configuration says", [](GitRepository& r) { return r.push(std::nullopt, false, false, {}); },
+        {"where git's configuration says", [](GitRepository& r) { return r.remote().push(std::nullopt, false, false, {}); },
          {{words("push")}}, {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"forced to a named remote",
-         [](GitRepository& r) { return r.push(QStringLiteral("fork"), true, false, {}); },
+         [](GitRepository& r) { return r.remote().push(QStringLiteral("fork"), true, false, {}); },
          {{words("push --force-with-lease fork")}},
          {QStringLiteral("Pushing --force-with-lease to fork in r"), QStringLiteral("Push complete in r")}},
         {"setting the upstream names origin and the current branch",
-         [](GitRepository& r) { return r.push(std::nullopt, false, true, {}); },
+         [](GitRepository& r) { return r.remote().push(std::nullopt, false, true, {}); },
          {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")}, {words("push -u origin topic")}},
          {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"a branch that is not checked out",
          [](GitRepository& r) {
-             return r.pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("review"), true);
+             return r.remote().pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("review"), true);
          },
          {{words("push -u origin refs/heads/feature:refs/heads/review")}},
          {QStringLiteral("Pushing feature to origin/review")}},
         {"without tracking",
          [](GitRepository& r) {
-             return r.pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("feature"), false);
+             return r.remote().pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("feature"), false);
          },
          {{words("push origin refs/heads/feature:refs/heads/feature")}},
          {QStringLiteral("Pushing feature to origin/feature")}},
-        {"publish", [](GitRepository& r) { return r.publishCurrentBranch(QStringLiteral("origin")); },
+        {"publish", [](GitRepository& r) { return r.remote().publishCurrentBranch(QStringLiteral("origin")); },
          {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")},
           {words("push -u origin refs/heads/topic:refs/heads/topic")}},
          {QStringLiteral("Publishing topic to origin in r")}},
-        {"one tag", [](GitRepository& r) { return r.pushTag(QStringLiteral("v1.0"), QStringLiteral("origin")); },
+        {"one tag", [](GitRepository& r) { return r.tag().pushTag(QStringLiteral("v1.0"), QStringLiteral("origin")); },
          {{words("push origin refs/tags/v1.0")}},
          {QStringLiteral("Pushing tag 'v1.0' to origin in r"), QStringLiteral("Tag push complete in r")}},
-        {"every tag", [](GitRepository& r) { return r.pushAllTags(QStringLiteral("origin")); },
+        {"every tag", [](GitRepository& r) { return r.tag().pushAllTags(QStringLiteral("origin")); },
          {{words("push origin --tags")}},
          {QStringLiteral("Pushing all tags to origin in r"), QStringLiteral("All tags pushed in r")}},
         {"delete a remote branch",
-         [](GitRepository& r) { return r.deleteRemoteBranch(QStringLiteral("old"), QStringLiteral("origin")); },
+         [](GitRepository& r) { return r.remote().deleteRemoteBranch(QStringLiteral("old"), QStringLiteral("origin")); },
          {{words("push origin --delete old")}}, {QStringLiteral("Deleting old on origin in r")}},
     });
 }
@@ -132,18 +132,18 @@ TEST(GitRepositoryRemotes, SyncVectors)
     nothingToPush += QList<Call>{{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("0\t0\n")}};
 
     runOperationCases({
-        {"diverged", [](GitRepository& r) { return r.sync(QStringLiteral("origin"), PullStrategy::rebase, {}); },
+        {"diverged", [](GitRepository& r) { return r.remote().sync(QStringLiteral("origin"), PullStrategy::rebase, {}); },
          diverged,
          {QStringLiteral("Syncing with origin in r"), QStringLiteral("Pulling (rebase) from upstream in r"),
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r"),
           QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r"),
           QStringLiteral("Sync complete in r")}},
-        {"behind only", [](GitRepository& r) { return r.sync(QStringLiteral("origin"), PullStrategy::merge, {}); },
+        {"behind only", [](GitRepository& r) { return r.remote().sync(QStringLiteral("origin"), PullStrategy::merge, {}); },
          nothingToPush,
          {QStringLiteral("Syncing with origin in r"), QStringLiteral("Pulling (merge) from upstream in r"),
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r"),
           QStringLiteral("Sync complete in r")}},
-        {"no upstream yet", [](GitRepository& r) { return r.sync(QStringLiteral("fork"), PullStrategy::merge, {}); },
+        {"no upstream yet", [](GitRepository& r) { return r.remote().sync(QStringLiteral("fork"), PullStrategy::merge, {}); },
          {{upstreamProbe, 128}, {words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("main\n")},
           {words("push -u fork refs/heads/main:refs/heads/main")}},
          {QStringLiteral("Syncing with fork in r"), QStringLiteral("Publishing main to fork in r"),
@@ -158,8 +158,8 @@ TEST(GitRepositoryRemotes, ProgressGetsPhasesAndNeverChangesTheCommand)
     fixture.runner->expect(words("push origin HEAD:refs/heads/main"));
     QStringList phases;
     const OperationProgress progress = [&phases](const QString& phase) { phases.append(phase); };
-    waitForTask(fixture.repository->fetch(origin, progress));
-    waitForTask(fixture.repository->push(origin, QStringLiteral("main"), false, false, PushOptions(), progress));
+    waitForTask(fixture.repository->remote().fetch(origin, progress));
+    waitForTask(fixture.repository->remote().push(origin, QStringLiteral("main"), false, false, PushOptions(), progress));
     fixture.runner->verify();
     EXPECT_EQ(phases, (QStringList{QStringLiteral("Fetching origin"), QStringLiteral("Pushing to origin")}));
 }
@@ -176,7 +176,7 @@ TEST(GitRepositoryRemotes, PullThatStopsOnAConflictPublishesTheMerge)
     fixture.expectCurrentBranchRead();
     RepositoryLog log;
     try {
-        waitForTask(fixture.repository->pull(std::nullopt, PullStrategy::merge, {}));
+        waitForTask(fixture.repository->remote().pull(std::nullopt, PullStrategy::merge, {}));
         ADD_FAILURE() << "the pull succeeded";
     } catch (const GitShellError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue."));
@@ -193,15 +193,15 @@ TEST(GitRepositoryRemotes, Queries)
     GitRepository& repository = *fixture.repository;
     const QStringList head = words("symbolic-ref --quiet --short refs/remotes/origin/HEAD");
     fixture.runner->expect(head, QStringLiteral("origin/trunk\n"));
-    EXPECT_EQ(waitForTask(repository.remoteDefaultBranch(origin)), QStringLiteral("trunk"));
+    EXPECT_EQ(waitForTask(repository.remote().remoteDefaultBranch(origin)), QStringLiteral("trunk"));
     fixture.runner->expect(head, {}, 1);
-    EXPECT_EQ(waitForTask(repository.remoteDefaultBranch(origin)), std::nullopt);
+    EXPECT_EQ(waitForTask(repository.remote().remoteDefaultBranch(origin)), std::nullopt);
 
     const QStringList tracking = words("rev-parse --verify --quiet refs/remotes/origin/feature");
     fixture.runner->expect(tracking, QString(40, QLatin1Char('a')));
-    EXPECT_TRUE(waitForTask(repository.remoteBranchExists(origin, QStringLiteral("feature"))));
+    EXPECT_TRUE(waitForTask(repository.remote().remoteBranchExists(origin, QStringLiteral("feature"))));
     fixture.runner->expect(tracking, {}, 1);
-    EXPECT_FALSE(waitForTask(repository.remoteBranchExists(origin, QStringLiteral("feature"))));
+    EXPECT_FALSE(waitForTask(repository.remote().remoteBranchExists(origin, QStringLiteral("feature"))));
 
     // ls-remote's pattern matches the end of longer names too.
     const QStringList onServer = words("ls-remote --exit-code --heads origin main");
@@ -219,7 +219,7 @@ TEST(GitRepositoryRemotes, Queries)
     };
     for (const auto& c : serverCases) {
         fixture.runner->expect(onServer, c.output, c.exitCode);
-        EXPECT_EQ(waitForTask(repository.branchExistsOnServer(origin, QStringLiteral("main"))), c.exists) << c.exitCode;
+        EXPECT_EQ(waitForTask(repository.remote().branchExistsOnServer(origin, QStringLiteral("main"))), c.exists) << c.exitCode;
     }
 
     const QStringList pullFF = words("config --get pull.ff");
@@ -234,7 +234,7 @@ TEST(GitRepositoryRemotes, Queries)
     };
     for (const auto& c : strategyCases) {
         fixture.runner->expect(pullFF, c.output, c.exitCode);
-        EXPECT_EQ(waitForTask(repository.defaultPullStrategy()), c.strategy) << c.output.toStdString();
+        EXPECT_EQ(waitForTask(repository.remote().defaultPullStrategy()), c.strategy) << c.output.toStdString();
     }
     fixture.runner->verify();
 }
@@ -249,20 +249,20 @@ TEST(GitRepositoryRemotes, OptionLikeNamesAreRefusedBeforeGitRuns)
         std::function<QCoro::Task<void>(GitRepository&)> operation;
         Kind kind;
     } cases[] = {
-        {"fetch", [&](GitRepository& r) { return r.fetch(option, {}); }, Kind::remoteOperationFailed},
-        {"pull remote", [&](GitRepository& r) { return r.pull(option, PullStrategy::merge, {}); },
+        {"fetch", [&](GitRepository& r) { return r.remote().fetch(option, {}); }, Kind::remoteOperationFailed},
+        {"pull remote", [&](GitRepository& r) { return r.remote().pull(option, PullStrategy::merge, {}); },
          Kind::remoteOperationFailed},
         {"pull branch",
-         [&](GitRepository& r) { return r.pull(origin, option, PullStrategy::merge, PullOptions(), {}); },
+         [&](GitRepository& r) { return r.remote().pull(origin, option, PullStrategy::merge, PullOptions(), {}); },
          Kind::branchNotFound},
-        {"push", [&](GitRepository& r) { return r.push(option, false, false, {}); }, Kind::remoteOperationFailed},
-        {"push branch", [&](GitRepository& r) { return r.push(origin, option, false, false, PushOptions(), {}); },
+        {"push", [&](GitRepository& r) { return r.remote().push(option, false, false, {}); }, Kind::remoteOperationFailed},
+        {"push branch", [&](GitRepository& r) { return r.remote().push(origin, option, false, false, PushOptions(), {}); },
          Kind::branchNotFound},
-        {"publish", [&](GitRepository& r) { return r.publishCurrentBranch(option); }, Kind::remoteOperationFailed},
-        {"sync", [&](GitRepository& r) { return r.sync(option, PullStrategy::merge, {}); }, Kind::remoteOperationFailed},
-        {"tag", [&](GitRepository& r) { return r.pushTag(option, origin); }, Kind::tagNotFound},
-        {"delete", [&](GitRepository& r) { return r.deleteRemoteBranch(option, origin); }, Kind::branchNotFound},
-        {"fast-forward", [&](GitRepository& r) { return r.fastForwardBranch(option, origin, QStringLiteral("x")); },
+        {"publish", [&](GitRepository& r) { return r.remote().publishCurrentBranch(option); }, Kind::remoteOperationFailed},
+        {"sync", [&](GitRepository& r) { return r.remote().sync(option, PullStrategy::merge, {}); }, Kind::remoteOperationFailed},
+        {"tag", [&](GitRepository& r) { return r.tag().pushTag(option, origin); }, Kind::tagNotFound},
+        {"delete", [&](GitRepository& r) { return r.remote().deleteRemoteBranch(option, origin); }, Kind::branchNotFound},
+        {"fast-forward", [&](GitRepository& r) { return r.remote().fastForwardBranch(option, origin, QStringLiteral("x")); },
          Kind::branchNotFound},
     };
     for (const auto& c : cases) {
@@ -276,7 +276,7 @@ TEST(GitRepositoryRemotes, OptionLikeNamesAreRefusedBeforeGitRuns)
     }
     RepositoryOnRecorder fixture;
     try {
-        waitForTask(fixture.repository->fetch(QStringLiteral("-x"), {}));
+        waitForTask(fixture.repository->remote().fetch(QStringLiteral("-x"), {}));
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Remote operation failed: There is no remote named '-x'."));
     }

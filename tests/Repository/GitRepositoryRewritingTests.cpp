@@ -104,18 +104,18 @@ QString environmentOf(const RecordingGitRunner& runner, const QString& command, 
 TEST(GitRepositoryRewriting, DropAndSquashVectors)
 {
     runOperationCases({
-        {"drop keeps the parent in the todo", [](GitRepository& r) { return r.dropCommit(shaB); },
+        {"drop keeps the parent in the todo", [](GitRepository& r) { return r.rewrite().dropCommit(shaB); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
           mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe,
           rebase({shaP}, dropScripts(shaB)), branchRead},
          {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
           QStringLiteral("Drop complete in r")}},
-        {"drop the first commit", [](GitRepository& r) { return r.dropCommit(shaA); },
+        {"drop the first commit", [](GitRepository& r) { return r.rewrite().dropCommit(shaA); },
          {parentProbe(shaA, std::nullopt), isAncestor(shaA), parentProbe(shaA, std::nullopt), mergeCount(QStringLiteral("HEAD"), 0), origHeadProbe,
           rebase({QStringLiteral("--root")}, dropScripts(shaA)), branchRead},
          {QStringLiteral("Dropping ") + shaA + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
           QStringLiteral("Drop complete in r")}},
-        {"drop next to a merge keeps the merges", [](GitRepository& r) { return r.dropCommit(shaB); },
+        {"drop next to a merge keeps the merges", [](GitRepository& r) { return r.rewrite().dropCommit(shaB); },
          {parentProbe(shaB, shaA), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
           mergeCount(shaP + QStringLiteral("..HEAD"), 1), origHeadProbe,
           rebase({QStringLiteral("--rebase-merges"), shaP}, dropScripts(shaB)),
@@ -123,21 +123,21 @@ TEST(GitRepositoryRewriting, DropAndSquashVectors)
          {QStringLiteral("Dropping ") + shaB + QStringLiteral(" in r"), QStringLiteral("r state after drop: normal → normal"),
           QStringLiteral("Drop complete in r")}},
         {"one commit folds into its parent, the first commit",
-         [](GitRepository& r) { return r.squashCommits({shaB}, std::nullopt); },
+         [](GitRepository& r) { return r.rewrite().squashCommits({shaB}, std::nullopt); },
          {parentProbe(shaB, shaA), secondParentProbe(shaB, false), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, std::nullopt),
           mergeCount(QStringLiteral("HEAD"), 0), origHeadProbe,
           rebase({QStringLiteral("--root")}, {Script::retagScript({shaB}, QStringLiteral("squash"))}), branchRead},
          {QStringLiteral("Squashing 1 commits in r"), QStringLiteral("r state after squash: normal → normal"),
           QStringLiteral("Squash complete in r")}},
         {"several fold into the oldest, given newest first",
-         [](GitRepository& r) { return r.squashCommits({shaC, shaB}, std::nullopt); },
+         [](GitRepository& r) { return r.rewrite().squashCommits({shaC, shaB}, std::nullopt); },
          {{line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaB, shaC}), 0},
           isAncestor(shaC), isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0), origHeadProbe,
           rebase({shaA}, {Script::retagScript({shaC}, QStringLiteral("squash"))}), branchRead},
          {QStringLiteral("Squashing 2 commits in r"), QStringLiteral("r state after squash: normal → normal"),
           QStringLiteral("Squash complete in r")}},
         {"several fold into the oldest, given oldest first",
-         [](GitRepository& r) { return r.squashCommits({shaA, shaB, shaC}, std::nullopt); },
+         [](GitRepository& r) { return r.rewrite().squashCommits({shaA, shaB, shaC}, std::nullopt); },
          {{line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaB, shaA}), 1},
           {line({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), shaC, shaA}), 1},
           isAncestor(shaB), isAncestor(shaC), isAncestor(shaA), parentProbe(shaA, shaP),
@@ -161,13 +161,13 @@ TEST(GitRepositoryRewriting, NewMessagesComeFromAScratchFile)
         QString verb;
         QString message;
     } cases[] = {
-        {"reword", [](GitRepository& r) { return r.rewordCommit(shaB, QStringLiteral("New 'subject'\n\nBody")); },
+        {"reword", [](GitRepository& r) { return r.rewrite().rewordCommit(shaB, QStringLiteral("New 'subject'\n\nBody")); },
          {isAncestor(shaB), parentProbe(shaB, shaA), mergeCount(shaA + QStringLiteral("..HEAD"), 0), origHeadProbe},
          {shaA},
          {shaB},
          QStringLiteral("reword"),
          QStringLiteral("New 'subject'\n\nBody")},
-        {"squash with a message", [](GitRepository& r) { return r.squashCommits({shaB}, QStringLiteral("#12 both")); },
+        {"squash with a message", [](GitRepository& r) { return r.rewrite().squashCommits({shaB}, QStringLiteral("#12 both")); },
          {parentProbe(shaB, shaA), secondParentProbe(shaB, false), isAncestor(shaB), isAncestor(shaA), parentProbe(shaA, shaP),
           mergeCount(shaP + QStringLiteral("..HEAD"), 0), origHeadProbe},
          {shaP},
@@ -218,7 +218,7 @@ TEST(GitRepositoryRewriting, AConflictingRewriteChangesNothing)
         std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
         RepositoryLog log;
         try {
-            waitForTask(repository->dropCommit(one));
+            waitForTask(repository->rewrite().dropCommit(one));
             ADD_FAILURE() << "the drop went through";
         } catch (const GitRepositoryError& error) {
             EXPECT_EQ(error.kind(), GitRepositoryError::Kind::historyRewriteConflict);
@@ -248,7 +248,7 @@ TEST(GitRepositoryRewriting, OtherFailuresAreGits)
                                           "error: Please commit or stash them.\n"));
     fixture.expectCurrentBranchRead();
     try {
-        waitForTask(fixture.repository->rewordCommit(shaB, QStringLiteral("new")));
+        waitForTask(fixture.repository->rewrite().rewordCommit(shaB, QStringLiteral("new")));
         ADD_FAILURE() << "the reword succeeded";
     } catch (const GitShellError& error) {
         EXPECT_EQ(error.description(),
@@ -267,26 +267,26 @@ TEST(GitRepositoryRewriting, RefusedBeforeGitRuns)
         QList<Call> calls;
         Kind kind;
     } cases[] = {
-        {"a short hash", [](GitRepository& r) { return r.dropCommit(QStringLiteral("abc1234")); }, {},
+        {"a short hash", [](GitRepository& r) { return r.rewrite().dropCommit(QStringLiteral("abc1234")); }, {},
          Kind::commitNotFound},
-        {"a revision", [](GitRepository& r) { return r.rewordCommit(QStringLiteral("HEAD~1"), QStringLiteral("m")); },
+        {"a revision", [](GitRepository& r) { return r.rewrite().rewordCommit(QStringLiteral("HEAD~1"), QStringLiteral("m")); },
          {}, Kind::commitNotFound},
         {"shell text as a hash",
-         [](GitRepository& r) { return r.squashCommits({shaA, QStringLiteral("$(touch x)") + QString(30, QLatin1Char('a'))}, {}); },
+         [](GitRepository& r) { return r.rewrite().squashCommits({shaA, QStringLiteral("$(touch x)") + QString(30, QLatin1Char('a'))}, {}); },
          {}, Kind::commitNotFound},
-        {"a plan step", [](GitRepository& r) { return r.rebaseInteractive(shaA, {{QStringLiteral("HEAD"), RebaseAction::pick, {}}}); },
+        {"a plan step", [](GitRepository& r) { return r.rewrite().rebaseInteractive(shaA, {{QStringLiteral("HEAD"), RebaseAction::pick, {}}}); },
          {}, Kind::commitNotFound},
-        {"an option as base", [](GitRepository& r) { return r.rebaseInteractive(QStringLiteral("--exec=x"), {}); }, {},
+        {"an option as base", [](GitRepository& r) { return r.rewrite().rebaseInteractive(QStringLiteral("--exec=x"), {}); }, {},
          Kind::commitNotFound},
-        {"an empty new message", [](GitRepository& r) { return r.rewordCommit(shaA, QStringLiteral(" \n ")); }, {},
+        {"an empty new message", [](GitRepository& r) { return r.rewrite().rewordCommit(shaA, QStringLiteral(" \n ")); }, {},
          Kind::invalidCommitMessage},
-        {"an empty squash message", [](GitRepository& r) { return r.squashCommits({shaA, shaB}, QStringLiteral("\n")); },
+        {"an empty squash message", [](GitRepository& r) { return r.rewrite().squashCommits({shaA, shaB}, QStringLiteral("\n")); },
          {}, Kind::invalidCommitMessage},
-        {"a commit that is not on the branch", [](GitRepository& r) { return r.rewordCommit(shaA, QStringLiteral("m")); },
+        {"a commit that is not on the branch", [](GitRepository& r) { return r.rewrite().rewordCommit(shaA, QStringLiteral("m")); },
          {isAncestor(shaA, 1)}, Kind::commitNotFound},
-        {"squashing the first commit alone", [](GitRepository& r) { return r.squashCommits({shaA}, std::nullopt); },
+        {"squashing the first commit alone", [](GitRepository& r) { return r.rewrite().squashCommits({shaA}, std::nullopt); },
          {parentProbe(shaA, std::nullopt)}, Kind::commitNotFound},
-        {"squashing a merge alone", [](GitRepository& r) { return r.squashCommits({shaB}, std::nullopt); },
+        {"squashing a merge alone", [](GitRepository& r) { return r.rewrite().squashCommits({shaB}, std::nullopt); },
          {parentProbe(shaB, shaA), secondParentProbe(shaB, true)}, Kind::mergeCannotBeSquashed},
     };
     for (const auto& c : cases) {
@@ -302,8 +302,8 @@ TEST(GitRepositoryRewriting, RefusedBeforeGitRuns)
     RepositoryOnRecorder fixture;
     fixture.runner->directories.insert(QStringLiteral("/r/.git/rebase-merge"));
     expectCalls(fixture, {parentProbe(shaA, std::nullopt), isAncestor(shaA)});
-    EXPECT_THROW(waitForTask(fixture.repository->dropCommit(shaA)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(fixture.repository->rebaseInteractive(shaA, {})), GitRepositoryError);
+    EXPECT_THROW(waitForTask(fixture.repository->rewrite().dropCommit(shaA)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(fixture.repository->rewrite().rebaseInteractive(shaA, {})), GitRepositoryError);
     fixture.runner->verify();
 }
 
@@ -327,7 +327,7 @@ TEST(GitRepositoryRewriting, InteractiveRebaseCopiesThePlannedTodo)
         fixture.runner->expect(QStringList{QStringLiteral("rebase"), QStringLiteral("-i"), c.base});
         fixture.expectCurrentBranchRead();
         RepositoryLog log;
-        waitForTask(fixture.repository->rebaseInteractive(c.onto, steps));
+        waitForTask(fixture.repository->rewrite().rebaseInteractive(c.onto, steps));
         fixture.runner->verify();
 
         const auto [messagePath, message] = scratchFile(*fixture.runner, QStringLiteral("msg-"));
@@ -358,7 +358,7 @@ TEST(GitRepositoryRewriting, InteractiveRebaseStopsForTheUser)
     const QList<RebaseStep> swapped = {{second, RebaseAction::pick, std::nullopt},
                                        {first, RebaseAction::reword, QStringLiteral("renamed")}};
     try {
-        waitForTask(repository->rebaseInteractive(base, swapped));
+        waitForTask(repository->rewrite().rebaseInteractive(base, swapped));
         ADD_FAILURE() << "the rebase went through";
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.kind(), GitRepositoryError::Kind::rebaseStopped);
@@ -372,7 +372,7 @@ TEST(GitRepositoryRewriting, InteractiveRebaseStopsForTheUser)
     const QString scratch = QString::fromUtf8(record.readAll()).trimmed();
     record.close();
     EXPECT_TRUE(QFileInfo::exists(scratch)) << scratch.toStdString();
-    waitForTask(repository->abortRebase());
+    waitForTask(repository->merge().abortRebase());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
     EXPECT_EQ(repo.head(), second);
     EXPECT_FALSE(QFileInfo::exists(scratch));

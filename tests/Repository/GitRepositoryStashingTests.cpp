@@ -27,23 +27,23 @@ TEST(GitRepositoryStashing, VectorsAndLogLines)
                               stashListLine(0) + stashListLine(1)};
     runOperationCases({
         {"push everything",
-         [](GitRepository& r) { return r.stashCreate({}, false, {}); },
+         [](GitRepository& r) { return r.stash().stashCreate({}, false, {}); },
          {{words("stash push")}},
          {QStringLiteral("Creating stash in r"), QStringLiteral("Stash created in r")}},
         {"push paths with untracked files and a message",
          [](GitRepository& r) {
-             return r.stashCreate(QStringLiteral("half done"), true, {QStringLiteral("a.txt"), QStringLiteral("-b c")});
+             return r.stash().stashCreate(QStringLiteral("half done"), true, {QStringLiteral("a.txt"), QStringLiteral("-b c")});
          },
          {{{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked"),
             QStringLiteral("-m"), QStringLiteral("half done"), QStringLiteral("--"), QStringLiteral("a.txt"),
             QStringLiteral("-b c")}}},
          {QStringLiteral("Creating stash (2 files) 'half done' in r"), QStringLiteral("Stash created in r")}},
-        {"pop", [](GitRepository& r) { return r.stashApply(2, true); }, {{words("stash pop stash@{2}")}},
+        {"pop", [](GitRepository& r) { return r.stash().stashApply(2, true); }, {{words("stash pop stash@{2}")}},
          {QStringLiteral("Stash pop stash@{2} in r")}},
-        {"apply", [](GitRepository& r) { return r.stashApply(0, false); }, {{words("stash apply stash@{0}")}},
+        {"apply", [](GitRepository& r) { return r.stash().stashApply(0, false); }, {{words("stash apply stash@{0}")}},
          {QStringLiteral("Stash apply stash@{0} in r")}},
         {"drop the last stash of the list",
-         [](GitRepository& r) { return r.stashDrop(1); },
+         [](GitRepository& r) { return r.stash().stashDrop(1); },
          {listTwoStashes, {words("stash drop stash@{1}")}},
          {}},
     });
@@ -58,9 +58,9 @@ TEST(GitRepositoryStashing, IndexOutOfRangeFailsBeforeGitChangesAnything)
         bool listsStashes;
     };
     const RangeCase cases[] = {
-        {"drop past the end", [](GitRepository& r) { return r.stashDrop(2); }, 2, true},
-        {"drop negative", [](GitRepository& r) { return r.stashDrop(-1); }, -1, false},
-        {"apply negative", [](GitRepository& r) { return r.stashApply(-1, true); }, -1, false},
+        {"drop past the end", [](GitRepository& r) { return r.stash().stashDrop(2); }, 2, true},
+        {"drop negative", [](GitRepository& r) { return r.stash().stashDrop(-1); }, -1, false},
+        {"apply negative", [](GitRepository& r) { return r.stash().stashApply(-1, true); }, -1, false},
     };
     for (const RangeCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -132,7 +132,7 @@ TEST(GitRepositoryStashing, SnapshotVectors)
         for (const RecordingGitRunner::Expectation& expectation : testCase.calls)
             fixture.runner->expect(expectation);
         RepositoryLog log;
-        EXPECT_EQ(waitForTask(fixture.repository->saveSnapshot(QStringLiteral("before rebase"),
+        EXPECT_EQ(waitForTask(fixture.repository->stash().saveSnapshot(QStringLiteral("before rebase"),
                                                                testCase.includeUntracked)),
                   testCase.saved);
         fixture.runner->verify();
@@ -232,13 +232,13 @@ TEST(GitRepositorySnapshot, LeavesTheWorkTreeAloneAndStashesWhatGitWould)
         qputenv("TMPDIR", temporaryFolder.path().toUtf8());
         std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
         const std::optional<QString> saved =
-            waitForTask(repository->saveSnapshot(QStringLiteral("Snapshot"), testCase.includeUntracked));
+            waitForTask(repository->stash().saveSnapshot(QStringLiteral("Snapshot"), testCase.includeUntracked));
         qputenv("TMPDIR", savedTemp);
 
         ASSERT_TRUE(saved);
         EXPECT_EQ(repo.workTreeState(), before);
         EXPECT_TRUE(QDir(temporaryFolder.path()).isEmpty()) << "the temporary index was left behind";
-        const QList<StashEntry> stashes = waitForTask(repository->stashes());
+        const QList<StashEntry> stashes = waitForTask(repository->stash().stashes());
         ASSERT_EQ(stashes.size(), 1);
         EXPECT_EQ(stashes[0].sha, *saved);
         EXPECT_EQ(stashes[0].message, QStringLiteral("Snapshot"));
@@ -260,8 +260,8 @@ TEST(GitRepositorySnapshot, CleanTreeSavesNothing)
     repo.writeFile(QStringLiteral("build.log"), "ignored\n");
     repo.writeFile(QStringLiteral(".git/info/exclude"), "*.log\n");
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
-    EXPECT_EQ(waitForTask(repository->saveSnapshot(QStringLiteral("Snapshot"), true)), std::nullopt);
-    EXPECT_TRUE(waitForTask(repository->stashes()).isEmpty());
+    EXPECT_EQ(waitForTask(repository->stash().saveSnapshot(QStringLiteral("Snapshot"), true)), std::nullopt);
+    EXPECT_TRUE(waitForTask(repository->stash().stashes()).isEmpty());
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(GitRepositoryOpening, ReadsTheCurrentBranch)
     EXPECT_EQ(detached->currentBranch()->name, QStringLiteral("HEAD"));
     EXPECT_EQ(detached->currentBranch()->targetSHA, first);
     EXPECT_FALSE(detached->currentBranch()->isLocal);
-    EXPECT_EQ(waitForTask(detached->aheadBehind()), std::nullopt);
+    EXPECT_EQ(waitForTask(detached->branch().aheadBehind()), std::nullopt);
 }
 
 TEST(GitRepositoryOpening, FromASubfolderTheRepositoryIsItsRoot)
@@ -76,9 +76,9 @@ TEST(GitRepositoryOpening, FromASubfolderTheRepositoryIsItsRoot)
     std::unique_ptr<GitRepository> repository = openRepository(repo, repo.filePath(QStringLiteral("sub/deeper")));
     EXPECT_EQ(QFileInfo(repository->path()).canonicalFilePath(), QFileInfo(repo.path()).canonicalFilePath());
     EXPECT_EQ(repository->displayName(), QStringLiteral("repo"));
-    const QList<StatusEntry> status = waitForTask(repository->status());
+    const QList<StatusEntry> status = waitForTask(repository->workingTree().status());
     ASSERT_EQ(status.size(), 1);
-    EXPECT_EQ(waitForTask(repository->listTrackedFiles()), QStringList{status[0].path});
+    EXPECT_EQ(waitForTask(repository->workingTree().listTrackedFiles()), QStringList{status[0].path});
     // Opened at its root, the path stays exactly as given.
     EXPECT_EQ(openRepository(repo)->path(), repo.path());
 }
@@ -184,7 +184,7 @@ TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
                         QStringLiteral("refs/heads/main...refs/heads/b%1").arg(i)},
                        QStringLiteral("%1\t%2\n").arg(i).arg(i + 100));
 
-    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     ASSERT_EQ(counts.size(), 30);
     EXPECT_EQ(counts.value(QStringLiteral("b7")), (AheadBehind{107, 7}));
     runner->verify();
@@ -198,12 +198,12 @@ TEST(GitRepositoryAheadBehind, FromGit241OneForEachRefCountsAll)
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.41.0\n"));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")},
                    withNuls(QStringLiteral("main|0 0\nfeature|3 1\n")));
-    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{3, 1}));
 
     // The version is asked once per repository.
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")}, QString());
-    waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     runner->verify();
 }
 
@@ -218,7 +218,7 @@ TEST(GitRepositoryAheadBehind, RealGitAgreesWithTheCounts)
     repo.commitFile(QStringLiteral("b"), "2\n", QStringLiteral("two on feature"));
     std::unique_ptr<GitRepository> repository = openRepository(repo);
 
-    const QHash<QString, AheadBehind> counts = waitForTask(repository->aheadBehind(QStringLiteral("main")));
+    const QHash<QString, AheadBehind> counts = waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{2, 1}));
     EXPECT_EQ(counts.value(QStringLiteral("main")), (AheadBehind{0, 0}));
 }
@@ -230,13 +230,13 @@ TEST(GitRepositoryReading, RevisionsThatLookLikeOptionsNeverReachGit)
     auto& repository = fixture.repository;
     const QString hostile = QStringLiteral("--output=/tmp/owned");
     try {
-        waitForTask(repository->commitDetail(hostile));
+        waitForTask(repository->history().commitDetail(hostile));
         ADD_FAILURE() << "expected commitNotFound";
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("Commit '--output=/tmp/owned' not found."));
     }
-    EXPECT_THROW(waitForTask(repository->log(10, 0, hostile)), GitRepositoryError);
-    EXPECT_THROW(waitForTask(repository->compareBranches(QStringLiteral("main"), hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository->history().log(10, 0, hostile)), GitRepositoryError);
+    EXPECT_THROW(waitForTask(repository->history().compareBranches(QStringLiteral("main"), hostile)), GitRepositoryError);
     runner->verify();
 }
 
@@ -248,21 +248,21 @@ TEST(GitRepositoryReading, LogPagesAndCommitDetail)
         ids.prepend(repo.commitFile(QStringLiteral("f"), QByteArray::number(i), QStringLiteral("commit %1").arg(i)));
     std::unique_ptr<GitRepository> repository = openRepository(repo);
 
-    const QList<CommitInfo> page = waitForTask(repository->log(2, 1, std::nullopt));
+    const QList<CommitInfo> page = waitForTask(repository->history().log(2, 1, std::nullopt));
     ASSERT_EQ(page.size(), 2);
     EXPECT_EQ(page[0].id, ids[1]);
     EXPECT_EQ(page[1].id, ids[2]);
     EXPECT_EQ(page[0].parentIDs, QStringList{ids[2]});
 
-    const CommitInfo root = waitForTask(repository->commitDetail(ids.last()));
+    const CommitInfo root = waitForTask(repository->history().commitDetail(ids.last()));
     EXPECT_TRUE(root.parentIDs.isEmpty());
     EXPECT_EQ(root.summary, QStringLiteral("commit 1"));
     EXPECT_EQ(root.authorName, QStringLiteral("Ada Lovelace"));
     EXPECT_EQ(root.committerDate, QDateTime(QDate(2024, 1, 15), QTime(10, 1), Qt::UTC));
     EXPECT_FALSE(root.isSigned);
 
-    EXPECT_EQ(waitForTask(repository->commitIDs(ids[3], ids[0])), (QStringList{ids[0], ids[1], ids[2]}));
-    EXPECT_TRUE(waitForTask(repository->isAncestor(ids[3], ids[0])));
-    EXPECT_FALSE(waitForTask(repository->isAncestor(ids[0], ids[3])));
-    EXPECT_EQ(waitForTask(repository->nameRelativeToRefs(ids[1])), QStringLiteral("main~1"));
+    EXPECT_EQ(waitForTask(repository->history().commitIDs(ids[3], ids[0])), (QStringList{ids[0], ids[1], ids[2]}));
+    EXPECT_TRUE(waitForTask(repository->history().isAncestor(ids[3], ids[0])));
+    EXPECT_FALSE(waitForTask(repository->history().isAncestor(ids[0], ids[3])));
+    EXPECT_EQ(waitForTask(repository->history().nameRelativeToRefs(ids[1])), QStringLiteral("main~1"));
 }

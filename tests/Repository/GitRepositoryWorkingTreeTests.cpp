@@ -41,36 +41,36 @@ TEST(GitRepositoryWorkingTree, Vectors)
 {
     const QStringList unbornPaths{QStringLiteral("a.txt"), QStringLiteral("-n b.txt")};
     runOperationCases({
-        {"stage paths", [&](GitRepository& r) { return r.stage(unbornPaths); },
+        {"stage paths", [&](GitRepository& r) { return r.workingTree().stage(unbornPaths); },
          {{{QStringLiteral("add"), QStringLiteral("--"), QStringLiteral("a.txt"), QStringLiteral("-n b.txt")}}},
          {QStringLiteral("Staging 2 paths in r")}},
-        {"stage everything", [](GitRepository& r) { return r.stageAll(); }, {{words("add -A")}},
+        {"stage everything", [](GitRepository& r) { return r.workingTree().stageAll(); }, {{words("add -A")}},
          {QStringLiteral("Staging everything in r")}},
-        {"unstage paths", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
+        {"unstage paths", [](GitRepository& r) { return r.workingTree().unstage({QStringLiteral("a.txt")}); },
          {{words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
           {words("restore --staged -- a.txt")}},
          {QStringLiteral("Unstaging 1 paths in r")}},
-        {"unstage paths before the first commit", [](GitRepository& r) { return r.unstage({QStringLiteral("a.txt")}); },
+        {"unstage paths before the first commit", [](GitRepository& r) { return r.workingTree().unstage({QStringLiteral("a.txt")}); },
          {{words("rev-parse --verify --quiet HEAD"), 1}, {words("reset HEAD -- a.txt")}},
          {QStringLiteral("Unstaging 1 paths in r")}},
-        {"unstage everything", [](GitRepository& r) { return r.unstageAll(); },
+        {"unstage everything", [](GitRepository& r) { return r.workingTree().unstageAll(); },
          {{words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))}, {words("reset HEAD")}},
          {QStringLiteral("Unstaging everything in r")}},
-        {"unstage everything before the first commit", [](GitRepository& r) { return r.unstageAll(); },
+        {"unstage everything before the first commit", [](GitRepository& r) { return r.workingTree().unstageAll(); },
          {{words("rev-parse --verify --quiet HEAD"), 1}, {words("reset")}}, {QStringLiteral("Unstaging everything in r")}},
         {"nothing to do for no paths",
          [](GitRepository& r) -> QCoro::Task<void> {
              const QStringList none;
-             co_await r.stage(none);
-             co_await r.unstage(none);
-             co_await r.discardChanges(none);
-             co_await r.stopTracking(none);
-             co_await r.ignore(none, false);
+             co_await r.workingTree().stage(none);
+             co_await r.workingTree().unstage(none);
+             co_await r.workingTree().discardChanges(none);
+             co_await r.workingTree().stopTracking(none);
+             co_await r.workingTree().ignore(none, false);
          },
          {}, {}},
         {"discard tracked and untracked paths",
          [](GitRepository& r) {
-             return r.discardChanges({QStringLiteral("t.txt"), QStringLiteral("u.txt"), QStringLiteral("d/v.txt")});
+             return r.workingTree().discardChanges({QStringLiteral("t.txt"), QStringLiteral("u.txt"), QStringLiteral("d/v.txt")});
          },
          {{words("ls-files --others --exclude-standard -z -- t.txt u.txt d/v.txt"), 0,
            QStringLiteral("u.txt") + nul + QStringLiteral("d/v.txt") + nul, {}, literal},
@@ -79,14 +79,14 @@ TEST(GitRepositoryWorkingTree, Vectors)
           {words("restore --source=HEAD --staged --worktree -- t.txt"), 0, {}, {}, literal},
           {words("clean -f -- u.txt d/v.txt"), 0, {}, {}, literal}},
          {QStringLiteral("Discarding changes to 3 paths in r")}},
-        {"discard tracked paths only", [](GitRepository& r) { return r.discardChanges({QStringLiteral("t.txt")}); },
+        {"discard tracked paths only", [](GitRepository& r) { return r.workingTree().discardChanges({QStringLiteral("t.txt")}); },
          {{words("ls-files --others --exclude-standard -z -- t.txt")},
           {words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
           {words("ls-files -z --with-tree=HEAD -- t.txt"), 0, QStringLiteral("t.txt") + nul},
           {words("restore --source=HEAD --staged --worktree -- t.txt")}},
          {QStringLiteral("Discarding changes to 1 paths in r")}},
         {"discard a new folder and a file taken out of the index",
-         [](GitRepository& r) { return r.discardChanges({QStringLiteral("new/"), QStringLiteral("t.txt")}); },
+         [](GitRepository& r) { return r.workingTree().discardChanges({QStringLiteral("new/"), QStringLiteral("t.txt")}); },
          {{words("ls-files --others --exclude-standard -z -- new/ t.txt"), 0,
            QStringLiteral("new/a.txt") + nul + QStringLiteral("t.txt") + nul},
           {words("rev-parse --verify --quiet HEAD"), 0, QString(40, QLatin1Char('a'))},
@@ -94,67 +94,67 @@ TEST(GitRepositoryWorkingTree, Vectors)
           {words("restore --source=HEAD --staged --worktree -- t.txt")},
           {words("clean -f -- new/a.txt")}},
          {QStringLiteral("Discarding changes to 2 paths in r")}},
-        {"stage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
+        {"stage a hunk", [](GitRepository& r) { return r.workingTree().applyPatchText(patchText.toUtf8(), true, false); },
          {{.arguments = words("apply --cached --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the index in r")}},
-        {"unstage a hunk", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, true); },
+        {"unstage a hunk", [](GitRepository& r) { return r.workingTree().applyPatchText(patchText.toUtf8(), true, true); },
          {{.arguments = words("apply --cached --reverse --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the index in r")}},
-        {"discard lines", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), false, true); },
+        {"discard lines", [](GitRepository& r) { return r.workingTree().applyPatchText(patchText.toUtf8(), false, true); },
          {{.arguments = words("apply --reverse --whitespace=nowarn -"), .input = patchText.toUtf8()}},
          {QStringLiteral("Applying a patch to the work tree in r")}},
-        {"apply a patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p/x.patch"), false, false); },
+        {"apply a patch file", [](GitRepository& r) { return r.workingTree().applyPatch(QStringLiteral("/p/x.patch"), false, false); },
          {{words("apply --whitespace=nowarn /p/x.patch")}}, {QStringLiteral("Applying patch /p/x.patch in r")}},
         {"check a patch file against the index",
-         [](GitRepository& r) { return r.applyPatch(QStringLiteral("x.patch"), true, true); },
+         [](GitRepository& r) { return r.workingTree().applyPatch(QStringLiteral("x.patch"), true, true); },
          {{words("apply --whitespace=nowarn --index --check /r/x.patch")}},
          {QStringLiteral("Applying patch x.patch in r")}},
-        {"stop tracking", [](GitRepository& r) { return r.stopTracking({QStringLiteral("build")}); },
+        {"stop tracking", [](GitRepository& r) { return r.workingTree().stopTracking({QStringLiteral("build")}); },
          {{words("rm --cached -r --quiet -- build")}}, {QStringLiteral("Stopping tracking of 1 paths in r")}},
-        {"move a tracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
+        {"move a tracked file", [](GitRepository& r) { return r.workingTree().moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
          {{words("ls-files -z -- a.txt"), 0, QStringLiteral("a.txt") + nul}, {words("mv -- a.txt docs/b.txt")}},
          {QStringLiteral("Moving a.txt to docs/b.txt in r")}, {{QStringLiteral("/r/a.txt"), "a\n"}}},
-        {"move an untracked file", [](GitRepository& r) { return r.moveFile(QStringLiteral("u.txt"), QStringLiteral("docs/u.txt")); },
+        {"move an untracked file", [](GitRepository& r) { return r.workingTree().moveFile(QStringLiteral("u.txt"), QStringLiteral("docs/u.txt")); },
          {{words("ls-files -z -- u.txt")}}, {QStringLiteral("Moving u.txt to docs/u.txt in r")},
          {{QStringLiteral("/r/u.txt"), "u\n"}}, {{QStringLiteral("/r/docs/u.txt"), "u\n"}}},
-        {"restore from a revision", [](GitRepository& r) { return r.restoreFile(QStringLiteral("a.txt"), QStringLiteral("HEAD~2"), QStringLiteral("a.txt")); },
+        {"restore from a revision", [](GitRepository& r) { return r.workingTree().restoreFile(QStringLiteral("a.txt"), QStringLiteral("HEAD~2"), QStringLiteral("a.txt")); },
          {{words("restore --source=HEAD~2 --worktree -- a.txt")}}, {QStringLiteral("Restoring a.txt from HEAD~2")}},
         {"restore from an older path",
-         [](GitRepository& r) { return r.restoreFile(QStringLiteral("new/a.txt"), QStringLiteral("abc123"), QStringLiteral("old a.txt")); },
+         [](GitRepository& r) { return r.workingTree().restoreFile(QStringLiteral("new/a.txt"), QStringLiteral("abc123"), QStringLiteral("old a.txt")); },
          {{{QStringLiteral("show"), QStringLiteral("abc123:old a.txt")}, 0, QStringLiteral("old content\n")}},
          {QStringLiteral("Restoring new/a.txt from abc123")}, {}, {{QStringLiteral("/r/new/a.txt"), "old content\n"}}},
         {"ignore in .gitignore",
-         [](GitRepository& r) { return r.ignore({QStringLiteral("*.log"), QStringLiteral("/build/")}, false); }, {},
+         [](GitRepository& r) { return r.workingTree().ignore({QStringLiteral("*.log"), QStringLiteral("/build/")}, false); }, {},
          {QStringLiteral("Ignoring 2 patterns in r")}, {{QStringLiteral("/r/.gitignore"), "node_modules"}},
          {{QStringLiteral("/r/.gitignore"), "node_modules\n*.log\n/build/\n"}}},
-        {"ignore locally", [](GitRepository& r) { return r.ignore({QStringLiteral("*.tmp")}, true); },
+        {"ignore locally", [](GitRepository& r) { return r.workingTree().ignore({QStringLiteral("*.tmp")}, true); },
          {{words("rev-parse --git-path info/exclude"), 0, QStringLiteral(".git/info/exclude\n")}},
          {QStringLiteral("Ignoring 1 patterns in r")}, {}, {{QStringLiteral("/r/.git/info/exclude"), "*.tmp\n"}}},
-        {"clean files", [](GitRepository& r) { return r.cleanUntracked(false, true); }, {{words("clean -f")}},
+        {"clean files", [](GitRepository& r) { return r.workingTree().cleanUntracked(false, true); }, {{words("clean -f")}},
          {QStringLiteral("Cleaning untracked in r"), QStringLiteral("Clean complete in r")}},
-        {"clean files and folders", [](GitRepository& r) { return r.cleanUntracked(true, true); }, {{words("clean -f -d")}},
+        {"clean files and folders", [](GitRepository& r) { return r.workingTree().cleanUntracked(true, true); }, {{words("clean -f -d")}},
          {QStringLiteral("Cleaning untracked (+ dirs) in r"), QStringLiteral("Clean complete in r")}},
-        {"reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
+        {"reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
          {{words("reset --hard abc123")}, branchRead},
          {QStringLiteral("Resetting (hard) to abc123 in r"), QStringLiteral("Reset complete in r")}},
-        {"soft reset", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
+        {"soft reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
          {{words("reset --soft abc123")}, branchRead},
          {QStringLiteral("Resetting (soft) to abc123 in r"), QStringLiteral("Reset complete in r")}},
-        {"take our side", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::ours); },
+        {"take our side", [](GitRepository& r) { return r.workingTree().resolveConflict(QStringLiteral("f.txt"), ConflictSide::ours); },
          {{words("cat-file -e :2:f.txt")}, {words("checkout --ours -- f.txt")}, {words("add -- f.txt")}},
          {QStringLiteral("Resolving f.txt with ours in r")}},
-        {"take their deletion", [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
+        {"take their deletion", [](GitRepository& r) { return r.workingTree().resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
          {{words("cat-file -e :3:f.txt"), 128}, {words("cat-file -e :2:f.txt")}, {words("rm -- f.txt")}},
          {QStringLiteral("Resolving f.txt with theirs in r")}},
         {"take their deletion when both deleted",
-         [](GitRepository& r) { return r.resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
+         [](GitRepository& r) { return r.workingTree().resolveConflict(QStringLiteral("f.txt"), ConflictSide::theirs); },
          {{words("cat-file -e :3:f.txt"), 128}, {words("cat-file -e :2:f.txt"), 128}, {words("cat-file -e :1:f.txt")},
           {words("rm -- f.txt")}},
          {QStringLiteral("Resolving f.txt with theirs in r")}},
-        {"mark a present file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
+        {"mark a present file resolved", [](GitRepository& r) { return r.workingTree().markResolved(QStringLiteral("f.txt")); },
          {{words("add -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")},
          {{QStringLiteral("/r/f.txt"), "merged\n"}}},
-        {"mark a deleted file resolved", [](GitRepository& r) { return r.markResolved(QStringLiteral("f.txt")); },
+        {"mark a deleted file resolved", [](GitRepository& r) { return r.workingTree().markResolved(QStringLiteral("f.txt")); },
          {{words("rm -- f.txt")}}, {QStringLiteral("Marking f.txt resolved in r")}},
     });
 }
@@ -165,7 +165,7 @@ TEST(GitRepositoryWorkingTree, ConflictVersionsReadBothStages)
     fixture.runner->expect(words("cat-file -e :2:f.txt"));
     fixture.runner->expect(words("show :2:f.txt"), QStringLiteral("ours\n"));
     fixture.runner->expect(words("cat-file -e :3:f.txt"), {}, 128, QStringLiteral("fatal: path 'f.txt' is in the index, but not at stage 3\n"));
-    const ConflictVersions versions = waitForTask(fixture.repository->conflictVersions(QStringLiteral("f.txt")));
+    const ConflictVersions versions = waitForTask(fixture.repository->workingTree().conflictVersions(QStringLiteral("f.txt")));
     EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
     fixture.runner->verify();
 }
@@ -182,19 +182,19 @@ TEST(GitRepositoryWorkingTree, FailuresAndRefusals)
     };
     const QString refused = QStringLiteral("error: patch failed: a.txt:1\nerror: a.txt: patch does not apply\n");
     const Refusal cases[] = {
-        {"a refused patch text", [](GitRepository& r) { return r.applyPatchText(patchText.toUtf8(), true, false); },
+        {"a refused patch text", [](GitRepository& r) { return r.workingTree().applyPatchText(patchText.toUtf8(), true, false); },
          {{.arguments = words("apply --cached --whitespace=nowarn -"), .exitCode = 1, .input = patchText.toUtf8()}},
          Kind::applyPatchFailed,
          QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
-        {"a refused patch file", [](GitRepository& r) { return r.applyPatch(QStringLiteral("/p.diff"), false, true); },
+        {"a refused patch file", [](GitRepository& r) { return r.workingTree().applyPatch(QStringLiteral("/p.diff"), false, true); },
          {{words("apply --whitespace=nowarn --check /p.diff"), 1}}, Kind::applyPatchFailed,
          QStringLiteral("Failed to apply patch: error: patch failed: a.txt:1\nerror: a.txt: patch does not apply")},
-        {"moving onto an existing file", [](GitRepository& r) { return r.moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
+        {"moving onto an existing file", [](GitRepository& r) { return r.workingTree().moveFile(QStringLiteral("a.txt"), QStringLiteral("docs/b.txt")); },
          {}, Kind::destinationExists, QStringLiteral("“b.txt” already exists.")},
-        {"option as reset target", [](GitRepository& r) { return r.resetToCommit(QStringLiteral("--merge"), ResetMode::soft); },
+        {"option as reset target", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("--merge"), ResetMode::soft); },
          {}, Kind::commitNotFound, QStringLiteral("Commit '--merge' not found.")},
         {"option as restore revision",
-         [](GitRepository& r) { return r.restoreFile(QStringLiteral("a.txt"), QStringLiteral("-p"), std::nullopt); }, {},
+         [](GitRepository& r) { return r.workingTree().restoreFile(QStringLiteral("a.txt"), QStringLiteral("-p"), std::nullopt); }, {},
          Kind::commitNotFound, QStringLiteral("Commit '-p' not found.")},
     };
     for (const Refusal& refusal : cases) {
@@ -235,7 +235,7 @@ TEST(GitRepositoryWorkingTree, IgnorePatternsMatchExactlyTheirFile)
         repo.writeFile(name.lookalike, "x\n");
     }
     repo.writeFile(QStringLiteral(".gitignore"), "keep.me");  // no final newline
-    waitForTask(open(repo)->ignore(patterns, false));
+    waitForTask(open(repo)->workingTree().ignore(patterns, false));
     EXPECT_TRUE(readFile(repo.filePath(QStringLiteral(".gitignore"))).startsWith(QStringLiteral("keep.me\n/a\\*b.txt\n")));
     for (const Name& name : names) {
         EXPECT_EQ(repo.gitUnchecked({QStringLiteral("check-ignore"), QStringLiteral("-q"), name.name}).status, 0)
@@ -246,7 +246,7 @@ TEST(GitRepositoryWorkingTree, IgnorePatternsMatchExactlyTheirFile)
 
     // Local rules go where git reads them, and leave .gitignore alone.
     const QString gitignore = readFile(repo.filePath(QStringLiteral(".gitignore")));
-    waitForTask(open(repo)->ignore({QStringLiteral("*.local")}, true));
+    waitForTask(open(repo)->workingTree().ignore({QStringLiteral("*.local")}, true));
     repo.writeFile(QStringLiteral("x.local"), "x\n");
     EXPECT_EQ(repo.gitUnchecked({QStringLiteral("check-ignore"), QStringLiteral("-q"), QStringLiteral("x.local")}).status, 0);
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral(".gitignore"))), gitignore);
@@ -282,7 +282,7 @@ TEST(GitRepositoryWorkingTree, DiscardRemovesOnlyTheGivenPaths)
     repo.writeFile(QStringLiteral("d/other.txt"), "other\n");
     repo.writeFile(QStringLiteral("other.txt"), "other\n");
 
-    waitForTask(open(repo)->discardChanges({QStringLiteral("t.txt"), QStringLiteral("d/t2.txt"),
+    waitForTask(open(repo)->workingTree().discardChanges({QStringLiteral("t.txt"), QStringLiteral("d/t2.txt"),
                                             QStringLiteral("new staged.txt"), QStringLiteral("u.txt"),
                                             QStringLiteral("d/u2.txt"), QStringLiteral("new"),
                                             QStringLiteral("out.txt"), QStringLiteral("w*.txt"),
@@ -302,15 +302,15 @@ TEST(GitRepositoryWorkingTree, UnstageBeforeAndAfterTheFirstCommit)
     repo.writeFile(QStringLiteral("b.txt"), "b\n");
     repo.git(words("add a.txt b.txt"));
     std::unique_ptr<GitRepository> repository = open(repo);
-    waitForTask(repository->unstage({QStringLiteral("a.txt")}));
+    waitForTask(repository->workingTree().unstage({QStringLiteral("a.txt")}));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("A  b.txt\n?? a.txt\n"));
-    waitForTask(repository->unstageAll());
+    waitForTask(repository->workingTree().unstageAll());
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("?? a.txt\n?? b.txt\n"));
 
     repo.commit(QStringLiteral("both"));
     repo.writeFile(QStringLiteral("a.txt"), "a2\n");
-    waitForTask(repository->stageAll());
-    waitForTask(repository->unstage({QStringLiteral("a.txt")}));
+    waitForTask(repository->workingTree().stageAll());
+    waitForTask(repository->workingTree().unstage({QStringLiteral("a.txt")}));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral(" M a.txt\n"));
 }
 
@@ -322,13 +322,13 @@ TEST(GitRepositoryWorkingTree, MoveFile)
     repo.commitFile(QStringLiteral("t.txt"), "t\n", QStringLiteral("base"));
     repo.writeFile(QStringLiteral("u.txt"), "u\n");
     std::unique_ptr<GitRepository> repository = open(repo);
-    waitForTask(repository->moveFile(QStringLiteral("t.txt"), QStringLiteral("new dir/t.txt")));
-    waitForTask(repository->moveFile(QStringLiteral("u.txt"), QStringLiteral("other/u.txt")));
+    waitForTask(repository->workingTree().moveFile(QStringLiteral("t.txt"), QStringLiteral("new dir/t.txt")));
+    waitForTask(repository->workingTree().moveFile(QStringLiteral("u.txt"), QStringLiteral("other/u.txt")));
     EXPECT_EQ(gitText(repo, words("status --porcelain -uall")),
               QStringLiteral("R  t.txt -> \"new dir/t.txt\"\n?? other/u.txt\n"));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("other/u.txt"))), QStringLiteral("u\n"));
     try {
-        waitForTask(repository->moveFile(QStringLiteral("other/u.txt"), QStringLiteral("new dir/t.txt")));
+        waitForTask(repository->workingTree().moveFile(QStringLiteral("other/u.txt"), QStringLiteral("new dir/t.txt")));
         ADD_FAILURE() << "moved onto an existing file";
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("“t.txt” already exists."));
@@ -362,18 +362,18 @@ TEST(GitRepositoryWorkingTree, ConflictSidesOnARealMerge)
         repo.gitUnchecked(words("merge side"));
         std::unique_ptr<GitRepository> repository = open(repo);
 
-        const ConflictVersions versions = waitForTask(repository->conflictVersions(QStringLiteral("f.txt")));
+        const ConflictVersions versions = waitForTask(repository->workingTree().conflictVersions(QStringLiteral("f.txt")));
         EXPECT_EQ(versions, (ConflictVersions{QStringLiteral("ours\n"), std::nullopt}));
         // A file that is not in conflict is neither removed nor overwritten.
         repo.writeFile(QStringLiteral("g.txt"), "local\n");
         try {
-            waitForTask(repository->resolveConflict(QStringLiteral("g.txt"), resolution.side));
+            waitForTask(repository->workingTree().resolveConflict(QStringLiteral("g.txt"), resolution.side));
             ADD_FAILURE() << "resolved a file that is not in conflict";
         } catch (const GitShellError& error) {
             EXPECT_EQ(error.description(), QStringLiteral("Path 'g.txt' is not in conflict"));
         }
         EXPECT_EQ(readFile(repo.filePath(QStringLiteral("g.txt"))), QStringLiteral("local\n"));
-        waitForTask(repository->resolveConflict(QStringLiteral("f.txt"), resolution.side));
+        waitForTask(repository->workingTree().resolveConflict(QStringLiteral("f.txt"), resolution.side));
         EXPECT_EQ(gitText(repo, words("status --porcelain")), resolution.status + QStringLiteral(" M g.txt\n"));
         EXPECT_EQ(QFile::exists(repo.filePath(QStringLiteral("f.txt"))), resolution.fileKept);
     }
@@ -385,14 +385,14 @@ TEST(GitRepositoryWorkingTree, PatchTextsOnARealIndex)
     repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("base"));
     repo.writeFile(QStringLiteral("a.txt"), "2\n");
     std::unique_ptr<GitRepository> repository = open(repo);
-    waitForTask(repository->applyPatchText(patchText.toUtf8(), true, false));
+    waitForTask(repository->workingTree().applyPatchText(patchText.toUtf8(), true, false));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral("M  a.txt\n"));
-    waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
+    waitForTask(repository->workingTree().applyPatchText(patchText.toUtf8(), true, true));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QStringLiteral(" M a.txt\n"));
-    waitForTask(repository->applyPatchText(patchText.toUtf8(), false, true));
+    waitForTask(repository->workingTree().applyPatchText(patchText.toUtf8(), false, true));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
     try {
-        waitForTask(repository->applyPatchText(patchText.toUtf8(), true, true));
+        waitForTask(repository->workingTree().applyPatchText(patchText.toUtf8(), true, true));
         ADD_FAILURE() << "a patch that does not apply went through";
     } catch (const GitRepositoryError& error) {
         EXPECT_EQ(error.kind(), GitRepositoryError::Kind::applyPatchFailed);
@@ -407,9 +407,9 @@ TEST(GitRepositoryWorkingTree, RestoreFromAnOlderPath)
     repo.git(words("mv old.txt new.txt"));
     repo.commitFile(QStringLiteral("new.txt"), "second\n", QStringLiteral("two"));
     std::unique_ptr<GitRepository> repository = open(repo);
-    waitForTask(repository->restoreFile(QStringLiteral("new.txt"), first, QStringLiteral("old.txt")));
+    waitForTask(repository->workingTree().restoreFile(QStringLiteral("new.txt"), first, QStringLiteral("old.txt")));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("first\n"));
-    waitForTask(repository->restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
+    waitForTask(repository->workingTree().restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
     EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\n"));
     EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
 }
@@ -425,12 +425,12 @@ TEST(GitRepositoryWorkingTree, PathsAreNamesNotPatterns)
         repo.writeFile(QString::fromUtf8(name), "2\n");
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
 
-    waitForTask(repository->stage({QStringLiteral(":x"), QStringLiteral("f?"), QStringLiteral("*b")}));
+    waitForTask(repository->workingTree().stage({QStringLiteral(":x"), QStringLiteral("f?"), QStringLiteral("*b")}));
     const QByteArray staged = repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")});
     EXPECT_EQ(staged, "*b\n:x\nf?\n");
 
-    waitForTask(repository->unstage({QStringLiteral("*b")}));
-    waitForTask(repository->stopTracking({QStringLiteral(":x")}));
+    waitForTask(repository->workingTree().unstage({QStringLiteral("*b")}));
+    waitForTask(repository->workingTree().stopTracking({QStringLiteral(":x")}));
     EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-status")}),
               "D\t:x\nM\tf?\n");
 }

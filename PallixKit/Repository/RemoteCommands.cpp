@@ -1,11 +1,17 @@
-// Talking to remotes: fetch, pull, push, sync, tags and remote branches.
-#include "Repository/GitRepository.h"
+// Remotes and talking to them: fetch, pull, push, publish and sync, and
+// remote branches.
+#include "Repository/RemoteCommands.h"
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
+#include "Parsers/ConfigParser.h"
+#include "Parsers/RefParser.h"
+#include "Parsers/RemoteParser.h"
+#include "Parsers/TagParser.h"
 #include "Repository/RevisionArgument.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pallix {
 
@@ -68,8 +74,44 @@ QStringList currentBranchNameArguments()
 
 }  // namespace
 
-QCoro::Task<void> GitRepository::fetch(std::optional<QString> remote, OperationProgress progress)
+QCoro::Task<QList<RemoteInfo>> RemoteCommands::remotes()
 {
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(RemoteParser::arguments());
+    co_return RemoteParser::parse(result.stdoutData);
+}
+
+QCoro::Task<void> RemoteCommands::addRemote(QString name, QString url)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("addRemote"));
+    qCInfo(lcGitRepository, "Adding remote %s in %s", qUtf8Printable(name), logName().constData());
+    const QStringList arguments{QStringLiteral("remote"), QStringLiteral("add"), name, url};
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> RemoteCommands::setRemoteURL(QString name, QString url)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("setRemoteURL"));
+    qCInfo(lcGitRepository, "Changing the URL of remote %s in %s", qUtf8Printable(name), logName().constData());
+    const QStringList arguments{QStringLiteral("remote"), QStringLiteral("set-url"), name, url};
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> RemoteCommands::removeRemote(QString name)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("removeRemote"));
+    qCInfo(lcGitRepository, "Removing remote %s in %s", qUtf8Printable(name), logName().constData());
+    const QStringList arguments{QStringLiteral("remote"), QStringLiteral("remove"), name};
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> RemoteCommands::fetch(std::optional<QString> remote, OperationProgress progress)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("fetch"));
     if (remote)
         requireRemote(*remote);
     const QString target = remote.value_or(QStringLiteral("all remotes"));
@@ -78,12 +120,14 @@ QCoro::Task<void> GitRepository::fetch(std::optional<QString> remote, OperationP
     QStringList arguments{QStringLiteral("fetch"), QStringLiteral("--prune")};
     if (remote)
         arguments << *remote;
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Fetch complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::fastForwardBranch(QString localBranch, QString remote, QString remoteBranch)
+QCoro::Task<void> RemoteCommands::fastForwardBranch(QString localBranch, QString remote, QString remoteBranch)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("fastForwardBranch"));
     requireRevision(localBranch, &GitRepositoryError::branchNotFound);
     requireRemote(remote);
     requireRevision(remoteBranch, &GitRepositoryError::branchNotFound);
@@ -91,12 +135,14 @@ QCoro::Task<void> GitRepository::fastForwardBranch(QString localBranch, QString 
            qUtf8Printable(remoteBranch));
     const QStringList arguments{QStringLiteral("fetch"), remote,
                                 headsRef(remoteBranch) + QLatin1Char(':') + headsRef(localBranch)};
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
 }
 
-QCoro::Task<void> GitRepository::pull(std::optional<QString> remote, std::optional<QString> branch,
+QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, std::optional<QString> branch,
                                       PullStrategy strategy, PullOptions options, OperationProgress progress)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("pull"));
     if (remote)
         requireRemote(*remote);
     if (branch)
@@ -110,14 +156,18 @@ QCoro::Task<void> GitRepository::pull(std::optional<QString> remote, std::option
     qCInfo(lcGitRepository, "Pull complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::pull(std::optional<QString> remote, PullStrategy strategy, OperationProgress progress)
+QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, PullStrategy strategy, OperationProgress progress)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("pull"));
     co_await pull(std::move(remote), std::nullopt, strategy, PullOptions(), std::move(progress));
 }
 
-QCoro::Task<void> GitRepository::push(QString remote, QString branch, bool forceWithLease, bool setUpstream,
+QCoro::Task<void> RemoteCommands::push(QString remote, QString branch, bool forceWithLease, bool setUpstream,
                                       PushOptions options, OperationProgress progress)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("push"));
     requireRemote(remote);
     requireRevision(branch, &GitRepositoryError::branchNotFound);
     qCInfo(lcGitRepository, "Pushing to %s/%s in %s", qUtf8Printable(remote), qUtf8Printable(branch),
@@ -133,16 +183,18 @@ QCoro::Task<void> GitRepository::push(QString remote, QString branch, bool force
     if (options.skipHooks)
         arguments << QStringLiteral("--no-verify");
     arguments << remote << QStringLiteral("HEAD:") + headsRef(branch);
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Push complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::push(std::optional<QString> remote, bool forceWithLease, bool setUpstream,
+QCoro::Task<void> RemoteCommands::push(std::optional<QString> remote, bool forceWithLease, bool setUpstream,
                                       OperationProgress progress)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("push"));
     if (remote)
         requireRemote(*remote);
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     qCInfo(lcGitRepository, "Pushing%s to %s in %s", forceWithLease ? " --force-with-lease" : "",
            qUtf8Printable(remote.value_or(QStringLiteral("default"))), logName().constData());
     report(progress, QStringLiteral("Pushing to ") + remote.value_or(QStringLiteral("the upstream")));
@@ -160,9 +212,11 @@ QCoro::Task<void> GitRepository::push(std::optional<QString> remote, bool forceW
     qCInfo(lcGitRepository, "Push complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::pushBranch(QString localBranch, QString remote, QString remoteBranch,
+QCoro::Task<void> RemoteCommands::pushBranch(QString localBranch, QString remote, QString remoteBranch,
                                             bool setUpstream)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("pushBranch"));
     requireRevision(localBranch, &GitRepositoryError::branchNotFound);
     requireRemote(remote);
     requireRevision(remoteBranch, &GitRepositoryError::branchNotFound);
@@ -172,13 +226,15 @@ QCoro::Task<void> GitRepository::pushBranch(QString localBranch, QString remote,
     if (setUpstream)
         arguments << QStringLiteral("-u");
     arguments << remote << headsRef(localBranch) + QLatin1Char(':') + headsRef(remoteBranch);
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
 }
 
-QCoro::Task<void> GitRepository::publishCurrentBranch(QString remote)
+QCoro::Task<void> RemoteCommands::publishCurrentBranch(QString remote)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("publishCurrentBranch"));
     requireRemote(remote);
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const ShellResult name = co_await shell.runChecked(currentBranchNameArguments());
     const QString branch = name.stdoutText().trimmed();
     qCInfo(lcGitRepository, "Publishing %s to %s in %s", qUtf8Printable(branch), qUtf8Printable(remote),
@@ -190,59 +246,44 @@ QCoro::Task<void> GitRepository::publishCurrentBranch(QString remote)
 
 // Pull first, so that the push that follows is a fast-forward; push only what
 // the upstream lacks. A branch that has no upstream yet has nothing to pull.
-QCoro::Task<void> GitRepository::sync(QString remote, PullStrategy strategy, OperationProgress progress)
+QCoro::Task<void> RemoteCommands::sync(QString remote, PullStrategy strategy, OperationProgress progress)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("sync"));
     requireRemote(remote);
     qCInfo(lcGitRepository, "Syncing with %s in %s", qUtf8Printable(remote), logName().constData());
-    const std::optional<AheadBehind> tracking = co_await aheadBehind();
+    const std::optional<AheadBehind> tracking = co_await RepositoryHead::readUpstreamCounts(shell());
     if (!tracking) {
         report(progress, QStringLiteral("Publishing to ") + remote);
         co_await publishCurrentBranch(remote);
     } else {
         co_await pull(std::nullopt, strategy, progress);
-        const std::optional<AheadBehind> pulled = co_await aheadBehind();
+        const std::optional<AheadBehind> pulled = co_await RepositoryHead::readUpstreamCounts(shell());
         if (pulled && pulled->ahead > 0)
             co_await push(std::nullopt, false, false, progress);
     }
     qCInfo(lcGitRepository, "Sync complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::pushTag(QString name, QString remote)
+QCoro::Task<void> RemoteCommands::deleteRemoteBranch(QString name, QString remote)
 {
-    requireRevision(name, &GitRepositoryError::tagNotFound);
-    requireRemote(remote);
-    qCInfo(lcGitRepository, "Pushing tag '%s' to %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
-           logName().constData());
-    const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("refs/tags/") + name};
-    co_await m_shell.runChecked(arguments);
-    qCInfo(lcGitRepository, "Tag push complete in %s", logName().constData());
-}
-
-QCoro::Task<void> GitRepository::pushAllTags(QString remote)
-{
-    requireRemote(remote);
-    qCInfo(lcGitRepository, "Pushing all tags to %s in %s", qUtf8Printable(remote), logName().constData());
-    const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("--tags")};
-    co_await m_shell.runChecked(arguments);
-    qCInfo(lcGitRepository, "All tags pushed in %s", logName().constData());
-}
-
-QCoro::Task<void> GitRepository::deleteRemoteBranch(QString name, QString remote)
-{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("deleteRemoteBranch"));
     requireRevision(name, &GitRepositoryError::branchNotFound);
     requireRemote(remote);
     qCInfo(lcGitRepository, "Deleting %s on %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
            logName().constData());
     const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("--delete"), name};
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
 }
 
-QCoro::Task<std::optional<QString>> GitRepository::remoteDefaultBranch(QString remote)
+QCoro::Task<std::optional<QString>> RemoteCommands::remoteDefaultBranch(QString remote)
 {
+    const auto alive = keepAlive();
     requireRemote(remote);
     const QStringList arguments{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
                                 QStringLiteral("refs/remotes/") + remote + QStringLiteral("/HEAD")};
-    const ShellResult result = co_await m_shell.run(arguments);
+    const ShellResult result = co_await shell().run(arguments);
     const QString name = result.stdoutText().trimmed();
     const QString prefix = remote + QLatin1Char('/');
     if (!result.succeeded() || !name.startsWith(prefix) || name.size() == prefix.size())
@@ -250,23 +291,25 @@ QCoro::Task<std::optional<QString>> GitRepository::remoteDefaultBranch(QString r
     co_return name.mid(prefix.size());
 }
 
-QCoro::Task<bool> GitRepository::remoteBranchExists(QString remote, QString branch)
+QCoro::Task<bool> RemoteCommands::remoteBranchExists(QString remote, QString branch)
 {
+    const auto alive = keepAlive();
     requireRemote(remote);
     requireRevision(branch, &GitRepositoryError::branchNotFound);
     const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                 QStringLiteral("refs/remotes/") + remote + QLatin1Char('/') + branch};
-    const ShellResult result = co_await m_shell.run(arguments);
+    const ShellResult result = co_await shell().run(arguments);
     co_return result.succeeded();
 }
 
-QCoro::Task<bool> GitRepository::branchExistsOnServer(QString remote, QString branch)
+QCoro::Task<bool> RemoteCommands::branchExistsOnServer(QString remote, QString branch)
 {
+    const auto alive = keepAlive();
     requireRemote(remote);
     requireRevision(branch, &GitRepositoryError::branchNotFound);
     const QStringList arguments{QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
                                 remote, branch};
-    const ShellResult result = co_await m_shell.run(arguments);
+    const ShellResult result = co_await shell().run(arguments);
     if (!result.succeeded())
         co_return false;
     // The pattern also matches the end of longer names ("feature/main" for
@@ -278,10 +321,11 @@ QCoro::Task<bool> GitRepository::branchExistsOnServer(QString remote, QString br
     });
 }
 
-QCoro::Task<PullStrategy> GitRepository::defaultPullStrategy()
+QCoro::Task<PullStrategy> RemoteCommands::defaultPullStrategy()
 {
+    const auto alive = keepAlive();
     const QStringList arguments{QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("pull.ff")};
-    const ShellResult result = co_await m_shell.run(arguments);
+    const ShellResult result = co_await shell().run(arguments);
     if (result.succeeded() && result.stdoutText().trimmed() == QLatin1String("only"))
         co_return PullStrategy::fastForwardOnly;
     co_return PullStrategy::merge;

@@ -1,6 +1,6 @@
 // Merge, rebase, cherry-pick, revert and bisect: the operations that can leave
 // the repository in the middle of something, and continuing or abandoning it.
-#include "Repository/GitRepository.h"
+#include "Repository/MergeCommands.h"
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
@@ -40,114 +40,134 @@ std::optional<QString> verbFor(RepositoryState state)
 
 }  // namespace
 
-QCoro::Task<void> GitRepository::runThenRedetect(QStringList arguments, QString operation, Environment environment)
+QCoro::Task<void> MergeCommands::continueInProgress(QString verb)
 {
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, std::move(arguments), std::move(environment));
-    co_await redetectStateAfter(operation);
-    failure.rethrowIfAny();
-}
-
-QCoro::Task<void> GitRepository::continueInProgress(QString verb)
-{
+    const auto alive = keepAlive();
     qCInfo(lcGitRepository, "Continuing %s in %s", qUtf8Printable(verb), logName().constData());
     const QStringList arguments{verb, QStringLiteral("--continue")};
     co_await runThenRedetect(arguments, QStringLiteral("continue-") + verb, noEditor());
 }
 
-QCoro::Task<void> GitRepository::abortInProgress(QString verb)
+QCoro::Task<void> MergeCommands::abortInProgress(QString verb)
 {
+    const auto alive = keepAlive();
     qCInfo(lcGitRepository, "Aborting %s in %s", qUtf8Printable(verb), logName().constData());
     const QStringList arguments{verb, QStringLiteral("--abort")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await shell().runChecked(arguments);
+    co_await head().redetectStateAfterAbort();
 }
 
-QCoro::Task<void> GitRepository::merge(QString branch)
+QCoro::Task<void> MergeCommands::merge(QString branch)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("merge"));
     requireRevision(branch, &GitRepositoryError::branchNotFound);
-    const QString into = m_currentBranch ? m_currentBranch->name : QStringLiteral("HEAD");
+    const QString into = head().currentBranch() ? head().currentBranch()->name : QStringLiteral("HEAD");
     qCInfo(lcGitRepository, "Merging %s into %s in %s", qUtf8Printable(branch), qUtf8Printable(into),
            logName().constData());
     const QStringList arguments{QStringLiteral("merge"), branch};
     co_await runThenRedetect(arguments, QStringLiteral("merge"));
 }
 
-QCoro::Task<void> GitRepository::abortMerge()
+QCoro::Task<void> MergeCommands::abortMerge()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("abortMerge"));
     co_await abortInProgress(QStringLiteral("merge"));
 }
 
-QCoro::Task<void> GitRepository::rebase(QString onto)
+QCoro::Task<void> MergeCommands::rebase(QString onto)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("rebase"));
     requireRevision(onto, &GitRepositoryError::branchNotFound);
     qCInfo(lcGitRepository, "Rebasing onto %s in %s", qUtf8Printable(onto), logName().constData());
     const QStringList arguments{QStringLiteral("rebase"), onto};
     co_await runThenRedetect(arguments, QStringLiteral("rebase"));
 }
 
-QCoro::Task<void> GitRepository::abortRebase()
+QCoro::Task<void> MergeCommands::abortRebase()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("abortRebase"));
     co_await abortInProgress(QStringLiteral("rebase"));
 }
 
-QCoro::Task<void> GitRepository::continueRebase()
+QCoro::Task<void> MergeCommands::continueRebase()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("continueRebase"));
     co_await continueInProgress(QStringLiteral("rebase"));
 }
 
-QCoro::Task<void> GitRepository::cherryPick(QString commit)
+QCoro::Task<void> MergeCommands::cherryPick(QString commit)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("cherryPick"));
     requireRevision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Cherry-picking %s in %s", qUtf8Printable(commit), logName().constData());
     const QStringList arguments{QStringLiteral("cherry-pick"), commit};
     co_await runThenRedetect(arguments, QStringLiteral("cherry-pick"));
 }
 
-QCoro::Task<void> GitRepository::abortCherryPick()
+QCoro::Task<void> MergeCommands::abortCherryPick()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("abortCherryPick"));
     co_await abortInProgress(QStringLiteral("cherry-pick"));
 }
 
-QCoro::Task<void> GitRepository::revert(QString commit)
+QCoro::Task<void> MergeCommands::revert(QString commit)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("revert"));
     requireRevision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Reverting %s in %s", qUtf8Printable(commit), logName().constData());
     const QStringList arguments{QStringLiteral("revert"), QStringLiteral("--no-edit"), commit};
     co_await runThenRedetect(arguments, QStringLiteral("revert"));
 }
 
-QCoro::Task<void> GitRepository::abortRevert()
+QCoro::Task<void> MergeCommands::abortRevert()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("abortRevert"));
     co_await abortInProgress(QStringLiteral("revert"));
 }
 
-QCoro::Task<void> GitRepository::continueOperation()
+QCoro::Task<void> MergeCommands::continueOperation()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("continueOperation"));
     // Read afresh: the published state may be older than what is on disk.
-    const RepositoryState state = co_await readRepositoryState();
+    const RepositoryState state = co_await head().readState();
     if (const std::optional<QString> verb = verbFor(state))
         co_await continueInProgress(*verb);
 }
 
-QCoro::Task<void> GitRepository::abortOperation()
+QCoro::Task<void> MergeCommands::abortOperation()
 {
-    const RepositoryState state = co_await readRepositoryState();
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("abortOperation"));
+    const RepositoryState state = co_await head().readState();
     if (state == RepositoryState::bisect)
         co_await bisectReset();
     else if (const std::optional<QString> verb = verbFor(state))
         co_await abortInProgress(*verb);
 }
 
-QCoro::Task<void> GitRepository::bisectStart()
+QCoro::Task<void> MergeCommands::bisectStart()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("bisectStart"));
     qCInfo(lcGitRepository, "Starting bisect in %s", logName().constData());
     const QStringList arguments{QStringLiteral("bisect"), QStringLiteral("start")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfter(QStringLiteral("bisect"));
+    co_await shell().runChecked(arguments);
+    co_await head().redetectStateAfter(QStringLiteral("bisect"));
 }
 
-QCoro::Task<void> GitRepository::markBisect(QString mark, std::optional<QString> commit)
+QCoro::Task<void> MergeCommands::markBisect(QString mark, std::optional<QString> commit)
 {
+    const auto alive = keepAlive();
     if (commit)
         requireRevision(*commit, &GitRepositoryError::commitNotFound);
     const QString suffix = commit ? QLatin1Char(' ') + *commit : QString();
@@ -155,32 +175,39 @@ QCoro::Task<void> GitRepository::markBisect(QString mark, std::optional<QString>
     QStringList arguments{QStringLiteral("bisect"), mark};
     if (commit)
         arguments << *commit;
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfter(QStringLiteral("bisect"));
+    co_await shell().runChecked(arguments);
+    co_await head().redetectStateAfter(QStringLiteral("bisect"));
 }
 
-QCoro::Task<void> GitRepository::bisectBad(std::optional<QString> commit)
+QCoro::Task<void> MergeCommands::bisectBad(std::optional<QString> commit)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("bisectBad"));
     co_await markBisect(QStringLiteral("bad"), std::move(commit));
 }
 
-QCoro::Task<void> GitRepository::bisectGood(std::optional<QString> commit)
+QCoro::Task<void> MergeCommands::bisectGood(std::optional<QString> commit)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("bisectGood"));
     co_await markBisect(QStringLiteral("good"), std::move(commit));
 }
 
-QCoro::Task<void> GitRepository::bisectReset()
+QCoro::Task<void> MergeCommands::bisectReset()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("bisectReset"));
     qCInfo(lcGitRepository, "Resetting bisect in %s", logName().constData());
     const QStringList arguments{QStringLiteral("bisect"), QStringLiteral("reset")};
-    co_await m_shell.runChecked(arguments);
-    co_await redetectStateAfterAbort();
+    co_await shell().runChecked(arguments);
+    co_await head().redetectStateAfterAbort();
 }
 
-QCoro::Task<QString> GitRepository::bisectLog()
+QCoro::Task<QString> MergeCommands::bisectLog()
 {
+    const auto alive = keepAlive();
     const QStringList arguments{QStringLiteral("bisect"), QStringLiteral("log")};
-    const ShellResult result = co_await m_shell.run(arguments);
+    const ShellResult result = co_await shell().run(arguments);
     co_return result.succeeded() ? result.stdoutText() : QString();
 }
 

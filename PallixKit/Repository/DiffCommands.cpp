@@ -1,12 +1,12 @@
-// Diffs: the working copy's, a commit's, a stash's, between revisions; patches,
-// statistics, tree listings and stored versions of a file.
-#include "Repository/LiteralPaths.h"
-#include "Repository/GitRepository.h"
+// Reading changes: working-copy and commit diffs, patches, statistics and
+// stored versions of a file.
+#include "Repository/DiffCommands.h"
 
 #include "Git/GitRepositoryError.h"
 #include "Parsers/DiffParser.h"
 #include "Parsers/FileListParser.h"
 #include "Repository/BackgroundParse.h"
+#include "Repository/LiteralPaths.h"
 #include "Repository/RevisionArgument.h"
 
 #include <QDir>
@@ -39,62 +39,60 @@ QCoro::Task<DiffResult> parseOneFile(QByteArray output, QString path)
 
 }  // namespace
 
-QCoro::Task<DiffResult> GitRepository::diff(StatusEntry entry, bool staged, bool ignoreWhitespace)
+QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool ignoreWhitespace)
 {
+    const auto alive = keepAlive();
     const bool untracked = !staged && entry.workdirStatus == FileStatus::untracked;
     const QStringList arguments = DiffParser::workingCopyArguments(entry.path, staged, ignoreWhitespace, untracked);
     ShellResult result;
     if (untracked) {
         // git diff --no-index exits 1 when the files differ, which for a new file they always do.
-        result = co_await m_shell.run(arguments, literalPaths());
+        result = co_await shell().run(arguments, literalPaths());
     } else {
-        result = co_await m_shell.runChecked(arguments, literalPaths());
+        result = co_await shell().runChecked(arguments, literalPaths());
     }
     co_return co_await parseOneFile(std::move(result.stdoutData), entry.path);
 }
 
-QCoro::Task<QList<FileDiff>> GitRepository::diffForCommit(QString sha)
+QCoro::Task<QList<FileDiff>> DiffCommands::diffForCommit(QString sha)
 {
+    const auto alive = keepAlive();
     requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::commitArguments(sha));
+    ShellResult result = co_await shell().runChecked(DiffParser::commitArguments(sha));
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseFileDiffs);
 }
 
-QCoro::Task<DiffResult> GitRepository::diffForCommit(QString sha, QString path)
+QCoro::Task<DiffResult> DiffCommands::diffForCommit(QString sha, QString path)
 {
+    const auto alive = keepAlive();
     requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::commitFileArguments(sha, path), literalPaths());
+    ShellResult result = co_await shell().runChecked(DiffParser::commitFileArguments(sha, path), literalPaths());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
-QCoro::Task<DiffResult> GitRepository::diffBetween(QString from, QString to, QString path)
+QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QString path)
 {
+    const auto alive = keepAlive();
     requireRevision(from, &GitRepositoryError::commitNotFound);
     requireRevision(to, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::revisionsArguments(from, to, path), literalPaths());
+    ShellResult result = co_await shell().runChecked(DiffParser::revisionsArguments(from, to, path), literalPaths());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
-QCoro::Task<QList<DiffParser::NameStatus>> GitRepository::filesInCommit(QString sha)
+QCoro::Task<QList<DiffParser::NameStatus>> DiffCommands::filesInCommit(QString sha)
 {
+    const auto alive = keepAlive();
     requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::filesInCommitArguments(sha));
+    ShellResult result = co_await shell().runChecked(DiffParser::filesInCommitArguments(sha));
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNameStatus);
 }
 
-QCoro::Task<QList<FileDiff>> GitRepository::stashDiff(int index)
+QCoro::Task<QByteArray> DiffCommands::patch(QStringList paths, bool staged)
 {
-    if (index < 0)
-        throw GitRepositoryError::stashIndexOutOfRange(index);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::stashArguments(index));
-    co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseFileDiffs);
-}
-
-QCoro::Task<QByteArray> GitRepository::patch(QStringList paths, bool staged)
-{
+    const auto alive = keepAlive();
     if (paths.isEmpty())
         co_return QByteArray();
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const ShellResult tracked = co_await shell.runChecked(DiffParser::patchArguments(paths, staged), literalPaths());
     QByteArray text = tracked.stdoutData;
     if (staged)
@@ -109,34 +107,38 @@ QCoro::Task<QByteArray> GitRepository::patch(QStringList paths, bool staged)
     co_return text;
 }
 
-QCoro::Task<QList<ChangedFileStat>> GitRepository::numstat(QString range)
+QCoro::Task<QList<ChangedFileStat>> DiffCommands::numstat(QString range)
 {
+    const auto alive = keepAlive();
     requireRevision(range, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::numstatArguments(range));
+    ShellResult result = co_await shell().runChecked(DiffParser::numstatArguments(range));
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNumstat);
 }
 
-QCoro::Task<DiffStats> GitRepository::shortstat(QString range)
+QCoro::Task<DiffStats> DiffCommands::shortstat(QString range)
 {
+    const auto alive = keepAlive();
     requireRevision(range, &GitRepositoryError::commitNotFound);
-    const ShellResult result = co_await m_shell.runChecked(DiffParser::shortstatArguments(range));
+    const ShellResult result = co_await shell().runChecked(DiffParser::shortstatArguments(range));
     co_return DiffParser::parseShortstat(result.stdoutData);
 }
 
-QCoro::Task<QStringList> GitRepository::treeFiles(QString sha)
+QCoro::Task<QStringList> DiffCommands::treeFiles(QString sha)
 {
+    const auto alive = keepAlive();
     requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await m_shell.runChecked(DiffParser::treeArguments(sha));
+    ShellResult result = co_await shell().runChecked(DiffParser::treeArguments(sha));
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseTree);
 }
 
-QCoro::Task<std::optional<QByteArray>> GitRepository::fileContents(QString path, FileRevision revision)
+QCoro::Task<std::optional<QByteArray>> DiffCommands::fileContents(QString path, FileRevision revision)
 {
+    const auto alive = keepAlive();
     switch (revision.kind) {
     case FileRevision::Kind::workingTree: {
-        const std::shared_ptr<GitRunner> runner = m_shell.runner();
+        const std::shared_ptr<GitRunner> runner = shell().runner();
         // Joined by hand: QDir would take a path starting with ":" for a Qt resource.
-        const QString absolutePath = m_path + QLatin1Char('/') + path;
+        const QString absolutePath = context().path + QLatin1Char('/') + path;
         const std::optional<FileItemKind> kind = co_await runner->itemKind(absolutePath);
         if (kind != FileItemKind::file)
             co_return std::nullopt;
@@ -153,7 +155,7 @@ QCoro::Task<std::optional<QByteArray>> GitRepository::fileContents(QString path,
         break;
     }
     // A version that is not there (no such stage, path not in the commit) makes git exit non-zero.
-    const ShellResult result = co_await m_shell.run(DiffParser::showArguments(revision, path));
+    const ShellResult result = co_await shell().run(DiffParser::showArguments(revision, path));
     if (!result.succeeded())
         co_return std::nullopt;
     co_return result.stdoutData;

@@ -1,18 +1,20 @@
-// Changing the working tree and the index: staging, discarding, patches,
-// file moves and restores, ignore rules, cleaning, resets and conflicts.
-#include "Repository/GitRepository.h"
+// Reading and changing the working tree and the index: status, staging,
+// discarding, patches, file moves and restores, ignore rules, cleaning and
+// conflicts.
+#include "Repository/WorkingTreeCommands.h"
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Git/GitShellError.h"
 #include "Parsers/FileListParser.h"
+#include "Parsers/StatusParser.h"
+#include "Repository/BackgroundParse.h"
 #include "Repository/LiteralPaths.h"
 #include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-
 #include <algorithm>
 
 namespace pallix {
@@ -84,28 +86,62 @@ QString ignorePatternForName(const QString& name)
     return pattern;
 }
 
-QCoro::Task<void> GitRepository::stage(QStringList paths)
+QCoro::Task<QList<StatusEntry>> WorkingTreeCommands::status()
 {
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(StatusParser::arguments());
+    co_return co_await parseInBackground(result.stdoutData, &StatusParser::parse);
+}
+
+QCoro::Task<bool> WorkingTreeCommands::hasUncommittedChanges()
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(StatusParser::dirtyCheckArguments());
+    co_return StatusParser::isDirty(result.stdoutData);
+}
+
+QCoro::Task<QStringList> WorkingTreeCommands::listTrackedFiles()
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(FileListParser::trackedArguments());
+    co_return co_await parseInBackground(result.stdoutData, &FileListParser::parse);
+}
+
+QCoro::Task<QStringList> WorkingTreeCommands::untrackedFiles()
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(FileListParser::untrackedArguments());
+    co_return co_await parseInBackground(result.stdoutData, &FileListParser::parse);
+}
+
+QCoro::Task<void> WorkingTreeCommands::stage(QStringList paths)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stage"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Staging %ld paths in %s", long(paths.size()), logName().constData());
     const QStringList arguments = withPaths(QStringList{QStringLiteral("add")}, paths);
-    co_await m_shell.runChecked(arguments, literalPaths());
+    co_await shell().runChecked(arguments, literalPaths());
 }
 
-QCoro::Task<void> GitRepository::stageAll()
+QCoro::Task<void> WorkingTreeCommands::stageAll()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stageAll"));
     qCInfo(lcGitRepository, "Staging everything in %s", logName().constData());
     const QStringList arguments{QStringLiteral("add"), QStringLiteral("-A")};
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
 }
 
-QCoro::Task<void> GitRepository::unstage(QStringList paths)
+QCoro::Task<void> WorkingTreeCommands::unstage(QStringList paths)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("unstage"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Unstaging %ld paths in %s", long(paths.size()), logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const bool headExists = co_await hasHead(shell);
     // restore needs a HEAD to restore from; before the first commit reset
     // takes "HEAD" as the empty tree, so the paths simply leave the index.
@@ -117,10 +153,12 @@ QCoro::Task<void> GitRepository::unstage(QStringList paths)
     co_await shell.runChecked(arguments, literalPaths());
 }
 
-QCoro::Task<void> GitRepository::unstageAll()
+QCoro::Task<void> WorkingTreeCommands::unstageAll()
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("unstageAll"));
     qCInfo(lcGitRepository, "Unstaging everything in %s", logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const bool headExists = co_await hasHead(shell);
     // Before the first commit git would read "HEAD" as a path; a bare reset
     // empties the index there.
@@ -130,12 +168,14 @@ QCoro::Task<void> GitRepository::unstageAll()
     co_await shell.runChecked(arguments);
 }
 
-QCoro::Task<void> GitRepository::discardChanges(QStringList paths)
+QCoro::Task<void> WorkingTreeCommands::discardChanges(QStringList paths)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("discardChanges"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Discarding changes to %ld paths in %s", long(paths.size()), logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const QStringList listArguments = withPaths(FileListParser::untrackedArguments(), paths);
     const ShellResult listing = co_await shell.runChecked(listArguments, literalPaths());
     const QStringList untracked = FileListParser::parse(listing.stdoutData);
@@ -179,8 +219,10 @@ QCoro::Task<void> GitRepository::discardChanges(QStringList paths)
     }
 }
 
-QCoro::Task<void> GitRepository::applyPatchText(QByteArray patch, bool toIndex, bool reverse)
+QCoro::Task<void> WorkingTreeCommands::applyPatchText(QByteArray patch, bool toIndex, bool reverse)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("applyPatchText"));
     qCInfo(lcGitRepository, "Applying a patch to the %s in %s", toIndex ? "index" : "work tree",
            logName().constData());
     QStringList arguments{QStringLiteral("apply")};
@@ -189,13 +231,15 @@ QCoro::Task<void> GitRepository::applyPatchText(QByteArray patch, bool toIndex, 
     if (reverse)
         arguments.append(QStringLiteral("--reverse"));
     arguments << QStringLiteral("--whitespace=nowarn") << QStringLiteral("-");
-    const ShellResult result = co_await m_shell.run(arguments, Environment(), patch);
+    const ShellResult result = co_await shell().run(arguments, Environment(), patch);
     if (!result.succeeded())
         throw patchFailure(result);
 }
 
-QCoro::Task<void> GitRepository::applyPatch(QString file, bool toIndex, bool checkOnly)
+QCoro::Task<void> WorkingTreeCommands::applyPatch(QString file, bool toIndex, bool checkOnly)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("applyPatch"));
     qCInfo(lcGitRepository, "Applying patch %s in %s", qUtf8Printable(file), logName().constData());
     QStringList arguments{QStringLiteral("apply"), QStringLiteral("--whitespace=nowarn")};
     if (toIndex)
@@ -203,34 +247,38 @@ QCoro::Task<void> GitRepository::applyPatch(QString file, bool toIndex, bool che
     if (checkOnly)
         arguments.append(QStringLiteral("--check"));
     // A relative name would be read from the repository's root, where git runs.
-    arguments.append(QDir(m_path).absoluteFilePath(file));
-    const ShellResult result = co_await m_shell.run(arguments);
+    arguments.append(QDir(context().path).absoluteFilePath(file));
+    const ShellResult result = co_await shell().run(arguments);
     if (!result.succeeded())
         throw patchFailure(result);
 }
 
-QCoro::Task<void> GitRepository::stopTracking(QStringList paths)
+QCoro::Task<void> WorkingTreeCommands::stopTracking(QStringList paths)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stopTracking"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Stopping tracking of %ld paths in %s", long(paths.size()), logName().constData());
     const QStringList arguments = withPaths(
         QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--quiet")},
         paths);
-    co_await m_shell.runChecked(arguments, literalPaths());
+    co_await shell().runChecked(arguments, literalPaths());
 }
 
 // A path git tracks (a file, or a folder holding tracked files) moves with
 // "git mv", so the index follows and the change shows as a rename; anything
 // else is an ordinary file-system move. The destination's folder is made
 // when missing; an existing destination is never overwritten.
-QCoro::Task<void> GitRepository::moveFile(QString from, QString to)
+QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("moveFile"));
     qCInfo(lcGitRepository, "Moving %s to %s in %s", qUtf8Printable(from), qUtf8Printable(to),
            logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
-    const QDir root(m_path);
+    const QDir root(context().path);
     const QString source = root.absoluteFilePath(from);
     const QString destination = root.absoluteFilePath(to);
     if (co_await runner->itemKind(destination))
@@ -249,11 +297,13 @@ QCoro::Task<void> GitRepository::moveFile(QString from, QString to)
     co_await shell.runChecked(arguments, literalPaths());
 }
 
-QCoro::Task<void> GitRepository::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
+QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("restoreFile"));
     requireRevision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Restoring %s from %s", qUtf8Printable(path), qUtf8Printable(revision));
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     if (!revisionPath || *revisionPath == path) {
         const QStringList arguments{QStringLiteral("restore"), QStringLiteral("--source=") + revision,
                                     QStringLiteral("--worktree"), separator, path};
@@ -263,17 +313,19 @@ QCoro::Task<void> GitRepository::restoreFile(QString path, QString revision, std
     // restore only knows one path; the content of the old one is written under the new.
     const QStringList arguments{QStringLiteral("show"), revision + QLatin1Char(':') + *revisionPath};
     const ShellResult content = co_await shell.runChecked(arguments);
-    co_await shell.runner()->write(content.stdoutData, QDir(m_path).absoluteFilePath(path), false);
+    co_await shell.runner()->write(content.stdoutData, QDir(context().path).absoluteFilePath(path), false);
 }
 
-QCoro::Task<void> GitRepository::ignore(QStringList patterns, bool localOnly)
+QCoro::Task<void> WorkingTreeCommands::ignore(QStringList patterns, bool localOnly)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("ignore"));
     if (patterns.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Ignoring %ld patterns in %s", long(patterns.size()), logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
-    const QDir root(m_path);
+    const QDir root(context().path);
     QString file = root.filePath(QStringLiteral(".gitignore"));
     if (localOnly) {
         const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
@@ -292,33 +344,24 @@ QCoro::Task<void> GitRepository::ignore(QStringList patterns, bool localOnly)
     co_await runner->write(text, file, false);
 }
 
-QCoro::Task<void> GitRepository::cleanUntracked(bool directories, bool force)
+QCoro::Task<void> WorkingTreeCommands::cleanUntracked(bool directories, bool force)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("cleanUntracked"));
     qCInfo(lcGitRepository, "Cleaning untracked%s in %s", directories ? " (+ dirs)" : "", logName().constData());
     QStringList arguments{QStringLiteral("clean")};
     if (force)
         arguments.append(QStringLiteral("-f"));
     if (directories)
         arguments.append(QStringLiteral("-d"));
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Clean complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::resetToCommit(QString sha, ResetMode mode)
+QCoro::Task<ConflictVersions> WorkingTreeCommands::conflictVersions(QString path)
 {
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    const QString modeName = resetModeName(mode);
-    qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
-           logName().constData());
-    const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, sha};
-    co_await m_shell.runChecked(arguments);
-    co_await refreshCurrentBranch();
-    qCInfo(lcGitRepository, "Reset complete in %s", logName().constData());
-}
-
-QCoro::Task<ConflictVersions> GitRepository::conflictVersions(QString path)
-{
-    const GitShell shell = m_shell;
+    const auto alive = keepAlive();
+    const GitShell shell = context().shell;
     ConflictVersions versions;
     for (const ConflictSide side : bothSides) {
         const QString spec = conflictStage(side, path);
@@ -332,11 +375,13 @@ QCoro::Task<ConflictVersions> GitRepository::conflictVersions(QString path)
     co_return versions;
 }
 
-QCoro::Task<void> GitRepository::resolveConflict(QString path, ConflictSide side)
+QCoro::Task<void> WorkingTreeCommands::resolveConflict(QString path, ConflictSide side)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("resolveConflict"));
     qCInfo(lcGitRepository, "Resolving %s with %s in %s", qUtf8Printable(path),
            qUtf8Printable(conflictSideName(side)), logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const ShellResult exists = co_await shell.run(stageExistsArguments(conflictStage(side, path)));
     if (!exists.succeeded()) {
         // That side deleted the file, provided the other side or the common
@@ -363,11 +408,13 @@ QCoro::Task<void> GitRepository::resolveConflict(QString path, ConflictSide side
     co_await shell.runChecked(add, literalPaths());
 }
 
-QCoro::Task<void> GitRepository::markResolved(QString path)
+QCoro::Task<void> WorkingTreeCommands::markResolved(QString path)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("markResolved"));
     qCInfo(lcGitRepository, "Marking %s resolved in %s", qUtf8Printable(path), logName().constData());
-    const GitShell shell = m_shell;
-    const bool present = (co_await shell.runner()->itemKind(QDir(m_path).absoluteFilePath(path))).has_value();
+    const GitShell shell = context().shell;
+    const bool present = (co_await shell.runner()->itemKind(QDir(context().path).absoluteFilePath(path))).has_value();
     const QStringList arguments{present ? QStringLiteral("add") : QStringLiteral("rm"), separator, path};
     co_await shell.runChecked(arguments, literalPaths());
 }

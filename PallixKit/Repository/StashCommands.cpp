@@ -1,19 +1,41 @@
-// Putting work aside: stashing, applying and dropping stashes, and snapshots
-// that record the work tree as a stash without touching it.
-#include "Repository/GitRepository.h"
+// Putting work aside: stashing, applying and dropping stashes, their
+// contents, and snapshots that record the work tree as a stash without
+// touching it.
+#include "Repository/StashCommands.h"
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
+#include "Parsers/DiffParser.h"
 #include "Parsers/FileListParser.h"
-#include "Repository/FailureKeeping.h"
+#include "Parsers/StashParser.h"
+#include "Parsers/SubmoduleParser.h"
+#include "Parsers/WorktreeParser.h"
 #include "Process/ProcessError.h"
+#include "Repository/BackgroundParse.h"
+#include "Repository/FailureKeeping.h"
+#include "Repository/LiteralPaths.h"
+#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QUuid>
-
 #include <exception>
 
 namespace pallix {
+
+namespace {
+
+// Below this size a diff parses faster than a hop to a worker and back.
+constexpr qsizetype inlineParseLimit = 64 * 1024;
+
+template <typename Parse>
+QCoro::Task<std::invoke_result_t<Parse, const QByteArray&>> parseDiffOutput(QByteArray output, Parse parse)
+{
+    if (output.size() < inlineParseLimit)
+        co_return parse(output);
+    co_return co_await parseInBackground(std::move(output), parse);
+}
+
+}  // namespace
 
 namespace {
 
@@ -106,8 +128,26 @@ QCoro::Task<QString> stashWithUntrackedFiles(GitShell shell, QString stashCommit
 
 }  // namespace
 
-QCoro::Task<void> GitRepository::stashCreate(QString message, bool includeUntracked, QStringList paths)
+QCoro::Task<QList<StashEntry>> StashCommands::stashes()
 {
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(StashParser::arguments());
+    co_return StashParser::parse(result.stdoutData);
+}
+
+QCoro::Task<QList<FileDiff>> StashCommands::stashDiff(int index)
+{
+    const auto alive = keepAlive();
+    if (index < 0)
+        throw GitRepositoryError::stashIndexOutOfRange(index);
+    ShellResult result = co_await shell().runChecked(DiffParser::stashArguments(index));
+    co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseFileDiffs);
+}
+
+QCoro::Task<void> StashCommands::stashCreate(QString message, bool includeUntracked, QStringList paths)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stashCreate"));
     const QByteArray fileCount =
         paths.isEmpty() ? QByteArray() : QStringLiteral(" (%1 files)").arg(paths.size()).toUtf8();
     const QByteArray quotedMessage =
@@ -123,12 +163,14 @@ QCoro::Task<void> GitRepository::stashCreate(QString message, bool includeUntrac
         arguments << QStringLiteral("-m") << message;
     if (!paths.isEmpty())
         arguments << QStringLiteral("--") << paths;
-    co_await m_shell.runChecked(arguments);
+    co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Stash created in %s", name.constData());
 }
 
-QCoro::Task<void> GitRepository::stashApply(int index, bool drop)
+QCoro::Task<void> StashCommands::stashApply(int index, bool drop)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stashApply"));
     if (index < 0)
         throw GitRepositoryError::stashIndexOutOfRange(index);
     const QString verb = drop ? QStringLiteral("pop") : QStringLiteral("apply");
@@ -136,15 +178,17 @@ QCoro::Task<void> GitRepository::stashApply(int index, bool drop)
            logName().constData());
     const QStringList arguments{QStringLiteral("stash"), verb, stashSelector(index)};
     // A stash that conflicts is reported on standard output only.
-    const KeptFailure failure = co_await runKeepingFailure(m_shell, arguments);
+    const KeptFailure failure = co_await runKeepingFailure(shell(), arguments);
     failure.rethrowIfAny();
 }
 
-QCoro::Task<void> GitRepository::stashDrop(int index)
+QCoro::Task<void> StashCommands::stashDrop(int index)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("stashDrop"));
     if (index < 0)
         throw GitRepositoryError::stashIndexOutOfRange(index);
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     // git would name the missing stash in its own words; the list decides first.
     const QList<StashEntry> stashList = co_await stashes();
     if (index >= stashList.size())
@@ -153,11 +197,13 @@ QCoro::Task<void> GitRepository::stashDrop(int index)
     co_await shell.runChecked(arguments);
 }
 
-QCoro::Task<std::optional<QString>> GitRepository::saveSnapshot(QString message, bool includeUntracked)
+QCoro::Task<std::optional<QString>> StashCommands::saveSnapshot(QString message, bool includeUntracked)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("saveSnapshot"));
     qCInfo(lcGitRepository, "Saving snapshot in %s", logName().constData());
-    const GitShell shell = m_shell;
-    const QString scratchPrefix = m_naming.scratchPrefix;
+    const GitShell shell = context().shell;
+    const QString scratchPrefix = context().naming.scratchPrefix;
 
     // "stash create" writes the stash commit of the tracked changes and leaves
     // the work tree and the index alone; no output means no tracked changes.

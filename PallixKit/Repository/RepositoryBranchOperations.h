@@ -1,17 +1,32 @@
 #pragma once
 
+#include "Records/AheadBehind.h"
+#include "Records/BranchInfo.h"
+#include "Records/BranchTip.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
-#include <QString>
+#include <QList>
+#include <QStringList>
 
 #include <optional>
 
 namespace pallix {
 
-// Changing branches, tags, remotes and the repository's own configuration.
-class RepositoryRefOperations {
+// Local and remote-tracking branches: listing them, how they relate, and
+// creating, checking out, deleting and renaming them.
+class RepositoryBranchOperations {
 public:
-    virtual ~RepositoryRefOperations() = default;
+    virtual ~RepositoryBranchOperations() = default;
+
+    virtual QCoro::Task<QList<BranchInfo>> branches() = 0;
+    virtual QCoro::Task<QList<BranchInfo>> remoteBranches() = 0;
+    // The current branch against its upstream; none without an upstream.
+    virtual QCoro::Task<std::optional<AheadBehind>> aheadBehind() = 0;
+    // Every local branch against `base`, by short name.
+    virtual QCoro::Task<QHash<QString, AheadBehind>> aheadBehind(QString base) = 0;
+    virtual QCoro::Task<QList<BranchTip>> branchTips() = 0;
+    virtual QCoro::Task<QStringList> mergedBranches(QString base) = 0;
 
     // Creates branch `name` at `from` (HEAD when none), checking it out when
     // `checkout`; `track` makes it track `from`, a remote-tracking branch. The
@@ -28,23 +43,6 @@ public:
     // `upstream` is a branch name such as "origin/main".
     virtual QCoro::Task<void> setUpstream(QString branch, QString upstream) = 0;
     virtual QCoro::Task<void> unsetUpstream(QString branch) = 0;
-
-    // A tag at `target`: lightweight without a message, annotated with one;
-    // a signed tag is always annotated (with an empty message when none is given).
-    virtual QCoro::Task<void> createTag(QString name, QString target, QString message, bool sign) = 0;
-    virtual QCoro::Task<void> deleteTag(QString name) = 0;
-
-    virtual QCoro::Task<void> addRemote(QString name, QString url) = 0;
-    virtual QCoro::Task<void> setRemoteURL(QString name, QString url) = 0;
-    virtual QCoro::Task<void> removeRemote(QString name) = 0;
-
-    // The repository's own configuration (not the user's): none when unset.
-    virtual QCoro::Task<std::optional<QString>> configValue(QString key) = 0;
-    virtual QCoro::Task<void> setConfigValue(QString key, QString value) = 0;
-    // Unsetting a key that is not set does nothing.
-    virtual QCoro::Task<void> unsetConfigValue(QString key) = 0;
-    // "branch.<name>.<key>" of every branch that has it: branch name to value.
-    virtual QCoro::Task<QHash<QString, QString>> branchConfigValues(QString key) = 0;
 };
 
 }  // namespace pallix

@@ -1,6 +1,6 @@
-// Rewriting history without an editor: interactive rebase from a plan, and
-// rewording, squashing and dropping commits of the current branch.
-#include "Repository/GitRepository.h"
+// Rewriting history without an editor: interactive rebase from a todo list,
+// squash, reword and drop.
+#include "Repository/RewriteCommands.h"
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QUuid>
-
 #include <algorithm>
 #include <functional>
 
@@ -243,8 +242,10 @@ std::optional<QString> requireMessage(const std::optional<QString>& message)
 
 }  // namespace
 
-QCoro::Task<void> GitRepository::rebaseInteractive(std::optional<QString> onto, QList<RebaseStep> steps)
+QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto, QList<RebaseStep> steps)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("rebaseInteractive"));
     if (onto)
         requireRevision(*onto, &GitRepositoryError::commitNotFound);
     for (const RebaseStep& step : std::as_const(steps))
@@ -252,10 +253,10 @@ QCoro::Task<void> GitRepository::rebaseInteractive(std::optional<QString> onto, 
     qCInfo(lcGitRepository, "Interactive rebase of %ld commits onto %s in %s", long(steps.size()),
            qUtf8Printable(onto.value_or(QStringLiteral("the first commit"))), logName().constData());
 
-    const RepositoryState before = co_await readRepositoryState();
+    const RepositoryState before = co_await head().readState();
     if (isRebasing(before))
         throw GitRepositoryError::rebaseStopped();
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
     const QString folder = co_await makeScratchFolder(runner);
     KeptFailure failure;
@@ -278,26 +279,28 @@ QCoro::Task<void> GitRepository::rebaseInteractive(std::optional<QString> onto, 
     }
     // A rebase still in progress (stopped on a conflict or at an "edit" step)
     // reads its message files when it goes on: they stay until then.
-    const RepositoryState state = co_await readRepositoryState();
+    const RepositoryState state = co_await head().readState();
     if (!isRebasing(state) || messageFiles.isEmpty())
         co_await removeQuietly(runner, folder);
     else
-        co_await keepScratchUntilRebaseEnds(folder);
-    co_await redetectStateAfter(QStringLiteral("rebase"));
+        co_await head().keepScratchUntilRebaseEnds(folder);
+    co_await head().redetectStateAfter(QStringLiteral("rebase"));
     if (failure && isRebasing(state))
         throw GitRepositoryError::rebaseStopped();
     failure.rethrowIfAny();
 }
 
-QCoro::Task<void> GitRepository::squashCommits(QStringList shas, std::optional<QString> message)
+QCoro::Task<void> RewriteCommands::squashCommits(QStringList shas, std::optional<QString> message)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("squashCommits"));
     for (const QString& sha : std::as_const(shas))
         requireCommitHash(sha);
     if (shas.isEmpty())
         co_return;
     requireMessage(message);
     qCInfo(lcGitRepository, "Squashing %ld commits in %s", long(shas.size()), logName().constData());
-    const GitShell shell = m_shell;
+    const GitShell shell = context().shell;
     Rewrite rewrite{shas, QStringLiteral("squash"), {}, message};
     if (shas.size() == 1) {
         // One commit folds into its parent, which the todo has to hold.
@@ -318,37 +321,41 @@ QCoro::Task<void> GitRepository::squashCommits(QStringList shas, std::optional<Q
         }
         rewrite.targets.removeAll(rewrite.oldest);
     }
-    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
     const KeptFailure failure = co_await runRewrite(shell, rewrite, readState);
-    co_await redetectStateAfter(QStringLiteral("squash"));
+    co_await head().redetectStateAfter(QStringLiteral("squash"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Squash complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::rewordCommit(QString sha, QString newMessage)
+QCoro::Task<void> RewriteCommands::rewordCommit(QString sha, QString newMessage)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("rewordCommit"));
     requireCommitHash(sha);
     requireMessage(newMessage);
     qCInfo(lcGitRepository, "Rewording %s in %s", qUtf8Printable(sha), logName().constData());
     const Rewrite rewrite{{sha}, QStringLiteral("reword"), sha, newMessage};
-    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
-    const KeptFailure failure = co_await runRewrite(m_shell, rewrite, readState);
-    co_await redetectStateAfter(QStringLiteral("reword"));
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
+    const KeptFailure failure = co_await runRewrite(shell(), rewrite, readState);
+    co_await head().redetectStateAfter(QStringLiteral("reword"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Reword complete in %s", logName().constData());
 }
 
-QCoro::Task<void> GitRepository::dropCommit(QString sha)
+QCoro::Task<void> RewriteCommands::dropCommit(QString sha)
 {
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("dropCommit"));
     requireCommitHash(sha);
     qCInfo(lcGitRepository, "Dropping %s in %s", qUtf8Printable(sha), logName().constData());
     // The todo keeps the parent's line: git takes a todo left empty as "nothing
     // to do" and stops instead of dropping the only commit of the range.
-    const std::optional<QString> parent = co_await parentOf(m_shell, sha);
+    const std::optional<QString> parent = co_await parentOf(shell(), sha);
     const Rewrite rewrite{{sha}, QStringLiteral("drop"), parent.value_or(sha), std::nullopt};
-    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return readRepositoryState(); };
-    const KeptFailure failure = co_await runRewrite(m_shell, rewrite, readState);
-    co_await redetectStateAfter(QStringLiteral("drop"));
+    const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
+    const KeptFailure failure = co_await runRewrite(shell(), rewrite, readState);
+    co_await head().redetectStateAfter(QStringLiteral("drop"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Drop complete in %s", logName().constData());
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Git/GitArgs.h"
+#include "Repository/GitVersionCache.h"
+#include "Repository/RepositoryContext.h"
+#include "Repository/RepositoryHead.h"
+#include "Repository/RepositoryWrites.h"
+
+#include <memory>
+
+namespace pallix {
+
+// What every area's commands share about one open repository.
+struct RepositoryParts {
+    RepositoryContext context;
+    std::shared_ptr<RepositoryHead> head;
+    std::shared_ptr<RepositoryWrites> writes;
+    std::shared_ptr<GitVersionCache> version;
+};
+
+// The base of one feature area's commands (stashes, branches, remotes, ...).
+//
+// Commands are held by shared pointer, and every operation starts with
+// `const auto alive = keepAlive();`: its coroutine frame then keeps the
+// commands, and through them the head and the write path, until it ends. So
+// a repository may be closed while git still runs for it; the operation
+// finishes on objects that still exist, and the head publishes nothing more.
+class AreaCommands : public std::enable_shared_from_this<AreaCommands> {
+public:
+    virtual ~AreaCommands() = default;
+
+protected:
+    explicit AreaCommands(RepositoryParts parts) : m_parts(std::move(parts)) {}
+
+    std::shared_ptr<const AreaCommands> keepAlive() const { return shared_from_this(); }
+
+    const RepositoryContext& context() const { return m_parts.context; }
+    const GitShell& shell() const { return m_parts.context.shell; }
+    QByteArray logName() const { return m_parts.context.logName(); }
+    RepositoryHead& head() const { return *m_parts.head; }
+    // Every write starts here; keep the scope until the write is done.
+    WriteScope beginWrite(const QString& operation) const { return m_parts.writes->begin(operation); }
+    QCoro::Task<std::optional<GitVersion>> gitVersion() const { return m_parts.version->version(shell()); }
+
+    // Runs git for an operation that can stop half-way (on a conflict), then
+    // re-detects the state, and only then passes on git's failure.
+    QCoro::Task<void> runThenRedetect(QStringList arguments, QString operation, Environment environment = {}) const;
+
+private:
+    RepositoryParts m_parts;
+};
+
+}  // namespace pallix

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Repository/AreaCommands.h"
+#include "Repository/RepositoryDiffOperations.h"
+
+namespace pallix {
+
+// Reading changes: working-copy and commit diffs, patches, statistics and
+// stored versions of a file.
+class DiffCommands : public AreaCommands, public RepositoryDiffOperations {
+public:
+    explicit DiffCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
+
+    QCoro::Task<DiffResult> diff(StatusEntry entry, bool staged, bool ignoreWhitespace) override;
+    QCoro::Task<QList<FileDiff>> diffForCommit(QString sha) override;
+    QCoro::Task<DiffResult> diffForCommit(QString sha, QString path) override;
+    QCoro::Task<DiffResult> diffBetween(QString from, QString to, QString path) override;
+    QCoro::Task<QList<DiffParser::NameStatus>> filesInCommit(QString sha) override;
+    QCoro::Task<QByteArray> patch(QStringList paths, bool staged) override;
+    QCoro::Task<QList<ChangedFileStat>> numstat(QString range) override;
+    QCoro::Task<DiffStats> shortstat(QString range) override;
+    QCoro::Task<QStringList> treeFiles(QString sha) override;
+    QCoro::Task<std::optional<QByteArray>> fileContents(QString path, FileRevision revision) override;
+};
+
+}  // namespace pallix

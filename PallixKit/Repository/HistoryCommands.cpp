@@ -1,0 +1,218 @@
+// Commits: reading the history, committing, resetting, and exporting commits
+// as patches or archives.
+#include "Repository/HistoryCommands.h"
+
+#include "Core/Logging.h"
+#include "Git/GitRepositoryError.h"
+#include "Git/GitShellError.h"
+#include "Parsers/AttributeParser.h"
+#include "Parsers/FileListParser.h"
+#include "Parsers/LogParser.h"
+#include "Parsers/NumstatParser.h"
+#include "Parsers/ReflogParser.h"
+#include "Parsers/SubmoduleParser.h"
+#include "Repository/BackgroundParse.h"
+#include "Repository/LiteralPaths.h"
+#include "Repository/RevisionArgument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace pallix {
+
+namespace {
+
+std::optional<QString> trimmedOutput(const ShellResult& result)
+{
+    if (!result.succeeded())
+        return std::nullopt;
+    const QString text = result.stdoutText().trimmed();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}  // namespace
+
+namespace {
+
+QStringList commitArguments(const QString& fullMessage, bool amend, bool sign, bool signOff)
+{
+    QStringList arguments{QStringLiteral("commit"), QStringLiteral("-m"), fullMessage};
+    if (amend)
+        arguments.append(QStringLiteral("--amend"));
+    if (sign)
+        arguments.append(QStringLiteral("-S"));
+    if (signOff)
+        arguments.append(QStringLiteral("--signoff"));
+    return arguments;
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray printable(const QString& text)
+{
+    return text.toUtf8();
+}
+
+}  // namespace
+
+QCoro::Task<QList<CommitInfo>> HistoryCommands::log(int maxCount, int skip, std::optional<QString> branch)
+{
+    const auto alive = keepAlive();
+    if (branch)
+        requireRevision(*branch, &GitRepositoryError::branchNotFound);
+    const ShellResult result = co_await shell().runChecked(LogParser::logArguments(maxCount, skip, branch));
+    co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
+}
+
+QCoro::Task<QList<CommitInfo>> HistoryCommands::fileLog(QString path, int maxCount)
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(LogParser::fileLogArguments(path, maxCount), literalPaths());
+    co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
+}
+
+QCoro::Task<CommitInfo> HistoryCommands::commitDetail(QString sha)
+{
+    const auto alive = keepAlive();
+    requireRevision(sha, &GitRepositoryError::commitNotFound);
+    const ShellResult result = co_await shell().runChecked(LogParser::commitDetailArguments(sha));
+    const QList<CommitInfo> commits = LogParser::parse(result.stdoutData);
+    if (commits.isEmpty())
+        throw GitRepositoryError::commitNotFound(sha);
+    co_return commits.first();
+}
+
+QCoro::Task<QStringList> HistoryCommands::commitIDs(QString base, QString tip)
+{
+    const auto alive = keepAlive();
+    requireRevision(base, &GitRepositoryError::commitNotFound);
+    requireRevision(tip, &GitRepositoryError::commitNotFound);
+    const ShellResult result = co_await shell().runChecked(LogParser::rangeArguments(base, tip));
+    co_return LogParser::parseCommitIDs(result.stdoutData);
+}
+
+QCoro::Task<bool> HistoryCommands::isAncestor(QString ancestor, QString descendant)
+{
+    const auto alive = keepAlive();
+    requireRevision(ancestor, &GitRepositoryError::commitNotFound);
+    requireRevision(descendant, &GitRepositoryError::commitNotFound);
+    const QStringList arguments{QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), ancestor, descendant};
+    const ShellResult result = co_await shell().run(arguments);
+    co_return result.succeeded();
+}
+
+QCoro::Task<std::optional<QString>> HistoryCommands::forkPoint(QString upstream, QString branch)
+{
+    const auto alive = keepAlive();
+    requireRevision(upstream, &GitRepositoryError::branchNotFound);
+    requireRevision(branch, &GitRepositoryError::branchNotFound);
+    const QStringList arguments{QStringLiteral("merge-base"), QStringLiteral("--fork-point"), upstream, branch};
+    co_return trimmedOutput(co_await shell().run(arguments));
+}
+
+QCoro::Task<std::optional<QString>> HistoryCommands::nameRelativeToRefs(QString sha)
+{
+    const auto alive = keepAlive();
+    requireRevision(sha, &GitRepositoryError::commitNotFound);
+    const QStringList arguments{QStringLiteral("name-rev"), QStringLiteral("--name-only"),
+                                QStringLiteral("--no-undefined"), QStringLiteral("--exclude=tags/*"), sha};
+    co_return trimmedOutput(co_await shell().run(arguments));
+}
+
+QCoro::Task<QList<ReflogEntry>> HistoryCommands::reflog(int maxCount)
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(ReflogParser::arguments(maxCount));
+    co_return co_await parseInBackground(result.stdoutData, &ReflogParser::parse);
+}
+
+QCoro::Task<BranchComparison> HistoryCommands::compareBranches(QString base, QString compare)
+{
+    const auto alive = keepAlive();
+    requireRevision(base, &GitRepositoryError::branchNotFound);
+    requireRevision(compare, &GitRepositoryError::branchNotFound);
+    const GitShell shell = context().shell;
+    auto listing = shell.runChecked(LogParser::compareArguments(base, compare));
+    auto diffing = shell.runChecked(NumstatParser::arguments(base + QStringLiteral("...") + compare));
+    const ShellResult commits = co_await std::move(listing);
+    const ShellResult files = co_await std::move(diffing);
+    BranchComparison comparison = co_await parseInBackground(commits.stdoutData, &LogParser::parseComparison);
+    comparison.files = NumstatParser::parse(files.stdoutData);
+    co_return comparison;
+}
+
+QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, bool amend, bool sign, bool signOff)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("commit"));
+    const QString subject = message.trimmed();
+    if (subject.isEmpty()) {
+        qCInfo(lcGitRepository, "Commit attempted with empty message in %s", logName().constData());
+        throw GitRepositoryError::invalidCommitMessage();
+    }
+    const QByteArray operation = amend ? QByteArrayLiteral("amend") : QByteArrayLiteral("commit");
+    qCInfo(lcGitRepository, "%s in %s", operation.constData(), logName().constData());
+
+    QString fullMessage = subject;
+    if (!body.trimmed().isEmpty())
+        fullMessage += QStringLiteral("\n\n") + body;
+    co_await shell().runChecked(commitArguments(fullMessage, amend, sign, signOff));
+    // The branch moved whether or not the read-back below works.
+    co_await head().refreshCurrentBranch();
+
+    std::optional<CommitInfo> created;
+    try {
+        created = co_await commitDetail(QStringLiteral("HEAD"));
+    } catch (const Error&) {
+    }
+    if (!created)
+        throw GitRepositoryError::commitReadbackFailed();
+    qCInfo(lcGitRepository, "%s succeeded: %s in %s", operation.constData(), qUtf8Printable(created->id),
+           logName().constData());
+    co_return std::move(*created);
+}
+
+QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("resetToCommit"));
+    requireRevision(sha, &GitRepositoryError::commitNotFound);
+    const QString modeName = resetModeName(mode);
+    qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
+           logName().constData());
+    const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, sha};
+    co_await shell().runChecked(arguments);
+    co_await head().refreshCurrentBranch();
+    qCInfo(lcGitRepository, "Reset complete in %s", logName().constData());
+}
+
+QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
+{
+    const auto alive = keepAlive();
+    for (const QString& sha : std::as_const(shas))
+        requireRevision(sha, &GitRepositoryError::commitNotFound);
+    qCInfo(lcGitRepository, "Formatting %ld patches in %s", static_cast<long>(shas.size()), logName().constData());
+    const GitShell shell = context().shell;
+    QByteArray patches;
+    for (const QString& sha : std::as_const(shas)) {
+        const QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
+                                    sha};
+        patches += (co_await shell.runChecked(arguments)).stdoutData;
+    }
+    co_return patches;
+}
+
+QCoro::Task<void> HistoryCommands::archive(QString revision, QString file)
+{
+    const auto alive = keepAlive();
+    requireRevision(revision, &GitRepositoryError::commitNotFound);
+    qCInfo(lcGitRepository, "Archiving %s in %s", printable(revision).constData(), logName().constData());
+    const QStringList arguments{QStringLiteral("archive"), QStringLiteral("--output=") + file, revision};
+    co_await shell().runChecked(arguments);
+}
+
+}  // namespace pallix

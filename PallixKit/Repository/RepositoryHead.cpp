@@ -1,0 +1,240 @@
+#include "Repository/RepositoryHead.h"
+
+#include "Core/Logging.h"
+#include "Parsers/RefParser.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pallix {
+
+namespace {
+
+QString firstLine(const ShellResult& result)
+{
+    const QString text = result.stdoutText();
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    return end < 0 ? text : text.left(end);
+}
+
+// In-progress operations leave these behind in the git directory; the first
+// one present decides.
+struct StateMarker {
+    const char* name;
+    RepositoryState state;
+};
+constexpr StateMarker stateMarkers[] = {
+    {"MERGE_HEAD", RepositoryState::merge},
+    {"rebase-merge", RepositoryState::rebase},
+    {"rebase-apply", RepositoryState::rebase},
+    {"REVERT_HEAD", RepositoryState::revert},
+    {"CHERRY_PICK_HEAD", RepositoryState::cherrypick},
+    {"BISECT_LOG", RepositoryState::bisect},
+};
+
+QByteArray stateName(RepositoryState state)
+{
+    return repositoryStateDisplayName(state).toUtf8();
+}
+
+}  // namespace
+
+RepositoryHead::RepositoryHead(RepositoryContext context) : m_context(std::move(context)) {}
+
+QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShell shell)
+{
+    const QStringList symbolicRef{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
+    const QStringList headSHA{QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
+    auto symbolicRun = shell.run(symbolicRef);
+    auto shaRun = shell.run(headSHA);
+    const ShellResult symbolic = co_await std::move(symbolicRun);
+    const ShellResult sha = co_await std::move(shaRun);
+
+    BranchInfo branch;
+    branch.isHEAD = true;
+    // An unborn branch has no commit yet: rev-parse fails and the SHA stays empty.
+    branch.targetSHA = sha.succeeded() ? firstLine(sha) : QString();
+    if (!symbolic.succeeded()) {
+        branch.id = QStringLiteral("HEAD");
+        branch.name = QStringLiteral("HEAD");
+        co_return branch;
+    }
+    branch.id = firstLine(symbolic);
+    branch.name = branch.id.startsWith(QLatin1String("refs/heads/")) ? branch.id.mid(11) : branch.id;
+    branch.isLocal = true;
+
+    const QStringList upstreamArguments{QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"),
+                                        QStringLiteral("@{u}")};
+    const ShellResult upstream = co_await shell.run(upstreamArguments);
+    if (!upstream.succeeded() || firstLine(upstream).isEmpty())
+        co_return branch;
+    branch.upstream = firstLine(upstream);
+    if (const std::optional<AheadBehind> counts = co_await readUpstreamCounts(shell)) {
+        branch.ahead = counts->ahead;
+        branch.behind = counts->behind;
+    }
+    co_return branch;
+}
+
+QCoro::Task<std::optional<AheadBehind>> RepositoryHead::readUpstreamCounts(GitShell shell)
+{
+    const QStringList upstreamArguments{QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"),
+                                        QStringLiteral("@{u}")};
+    const ShellResult upstream = co_await shell.run(upstreamArguments);
+    const QString upstreamRef = upstream.stdoutText().trimmed();
+    if (!upstream.succeeded() || upstreamRef.isEmpty())
+        co_return std::nullopt;
+    const ShellResult counts =
+        co_await shell.runChecked(RefParser::leftRightCountArguments(QStringLiteral("HEAD"), upstreamRef));
+    co_return RefParser::parseLeftRightCount(counts.stdoutData);
+}
+
+QCoro::Task<RepositoryState> RepositoryHead::readRepositoryState(std::shared_ptr<GitRunner> runner,
+                                                                 QString gitDirectory)
+{
+    const QDir folder(gitDirectory);
+    for (const StateMarker& marker : stateMarkers) {
+        const QString name = QString::fromLatin1(marker.name);
+        if (!co_await runner->fileExists(folder.filePath(name)))
+            continue;
+        if (marker.state == RepositoryState::rebase && name == QLatin1String("rebase-merge")
+            && co_await runner->fileExists(folder.filePath(QStringLiteral("rebase-merge/interactive"))))
+            co_return RepositoryState::rebaseInteractive;
+        co_return marker.state;
+    }
+    co_return RepositoryState::normal;
+}
+
+QCoro::Task<RepositoryState> RepositoryHead::readState() const
+{
+    return readRepositoryState(m_context.shell.runner(), m_context.gitDirectory);
+}
+
+void RepositoryHead::publishOpened(std::optional<BranchInfo> branch, RepositoryState state)
+{
+    publishCurrentBranch(std::move(branch));
+    publishRepositoryState(state);
+}
+
+QCoro::Task<std::optional<RepositoryHead::Reading>> RepositoryHead::readCurrent()
+{
+    const auto alive = shared_from_this();
+    const quint64 generation = ++m_generation;
+    Reading reading;
+    reading.branch = co_await readCurrentBranch(m_context.shell);
+    reading.state = co_await readState();
+    if (m_closed || generation != m_generation)
+        co_return std::nullopt;
+    co_return reading;
+}
+
+RepositoryState RepositoryHead::publish(Reading reading)
+{
+    const RepositoryState previous = m_repositoryState;
+    publishCurrentBranch(std::move(reading.branch));
+    publishRepositoryState(reading.state);
+    return previous;
+}
+
+void RepositoryHead::publishCurrentBranch(std::optional<BranchInfo> branch)
+{
+    if (m_currentBranch == branch)
+        return;
+    m_currentBranch = std::move(branch);
+    Q_EMIT currentBranchChanged();
+}
+
+void RepositoryHead::publishRepositoryState(RepositoryState state)
+{
+    if (m_repositoryState == state)
+        return;
+    m_repositoryState = state;
+    Q_EMIT repositoryStateChanged();
+}
+
+QCoro::Task<void> RepositoryHead::refresh()
+{
+    const auto alive = shared_from_this();
+    qCInfo(lcGitRepository, "Refreshing status for %s", m_context.logName().constData());
+    std::optional<Reading> reading = co_await readCurrent();
+    if (!reading)
+        co_return;
+    const RepositoryState previous = publish(std::move(*reading));
+    if (previous != m_repositoryState)
+        qCInfo(lcGitRepository, "%s state: %s → %s", m_context.logName().constData(), stateName(previous).constData(),
+               stateName(m_repositoryState).constData());
+}
+
+QCoro::Task<void> RepositoryHead::refreshCurrentBranch()
+{
+    const auto alive = shared_from_this();
+    const quint64 generation = ++m_generation;
+    std::optional<BranchInfo> branch = co_await readCurrentBranch(m_context.shell);
+    if (!m_closed && generation == m_generation)
+        publishCurrentBranch(std::move(branch));
+}
+
+QCoro::Task<void> RepositoryHead::redetectStateAfter(QString operation)
+{
+    const auto alive = shared_from_this();
+    std::optional<Reading> reading = co_await readCurrent();
+    if (!reading)
+        co_return;
+    const RepositoryState previous = publish(std::move(*reading));
+    co_await removeScratchOfEndedRebase();
+    qCInfo(lcGitRepository, "%s state after %s: %s → %s", m_context.logName().constData(),
+           qUtf8Printable(operation), stateName(previous).constData(), stateName(m_repositoryState).constData());
+}
+
+QCoro::Task<void> RepositoryHead::redetectStateAfterAbort()
+{
+    const auto alive = shared_from_this();
+    std::optional<Reading> reading = co_await readCurrent();
+    if (!reading)
+        co_return;
+    const RepositoryState previous = publish(std::move(*reading));
+    co_await removeScratchOfEndedRebase();
+    qCInfo(lcGitRepository, "%s state: %s → normal", m_context.logName().constData(), stateName(previous).constData());
+}
+
+QString RepositoryHead::rebaseScratchRecord() const
+{
+    return QDir(m_context.gitDirectory).filePath(m_context.naming.stateDirectory + QStringLiteral("/rebase-scratch"));
+}
+
+QCoro::Task<void> RepositoryHead::keepScratchUntilRebaseEnds(QString folder)
+{
+    const std::shared_ptr<GitRunner> runner = m_context.shell.runner();
+    const QString record = rebaseScratchRecord();
+    const std::optional<QString> kept = co_await runner->contentsAsString(record);
+    co_await runner->writeString(kept.value_or(QString()) + folder + QLatin1Char('\n'), record);
+}
+
+QCoro::Task<void> RepositoryHead::removeScratchOfEndedRebase()
+{
+    if (m_repositoryState == RepositoryState::rebase || m_repositoryState == RepositoryState::rebaseInteractive)
+        co_return;
+    const std::shared_ptr<GitRunner> runner = m_context.shell.runner();
+    const QString record = rebaseScratchRecord();
+    const std::optional<QString> kept = co_await runner->contentsAsString(record);
+    if (!kept)
+        co_return;
+    // Only folders we made: directly inside the temporary directory.
+    const QString temporary = QDir(runner->temporaryDirectory()).absolutePath();
+    const QStringList folders = kept->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (QFileInfo(folder).absolutePath() != temporary)
+            continue;
+        try {
+            co_await runner->removeItem(folder);
+        } catch (const Error&) {
+            // Already gone, or the temporary directory was cleaned.
+        }
+    }
+    try {
+        co_await runner->removeItem(record);
+    } catch (const Error&) {
+    }
+}
+
+}  // namespace pallix

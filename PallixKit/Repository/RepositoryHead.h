@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Records/AheadBehind.h"
+#include "Records/BranchInfo.h"
+#include "Records/RepositoryState.h"
+#include "Repository/RepositoryContext.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+namespace pallix {
+
+// The current branch and the operation in progress of one repository, as last
+// read, published on the interface thread. Shared by the repository and every
+// area's commands: an operation that moves HEAD or starts or ends a merge
+// re-reads them here when it is done.
+//
+// Every read takes a new generation; its result is published only while no
+// later read has started and the repository is open, so a slow, stale read
+// never overwrites a newer one and nothing is published after closing.
+class RepositoryHead : public QObject, public std::enable_shared_from_this<RepositoryHead> {
+    Q_OBJECT
+
+public:
+    explicit RepositoryHead(RepositoryContext context);
+
+    const std::optional<BranchInfo>& currentBranch() const { return m_currentBranch; }
+    RepositoryState repositoryState() const { return m_repositoryState; }
+    bool isClosed() const { return m_closed; }
+
+    // Reads HEAD's branch and the state and publishes them, logging
+    // "Refreshing status for <name>" and a change of state.
+    QCoro::Task<void> refresh();
+    // After checkout, commit, reset and branch renames.
+    QCoro::Task<void> refreshCurrentBranch();
+    // After an operation that can start or end a merge, rebase, cherry-pick,
+    // revert or bisect: re-reads and publishes, logging
+    // "<name> state after <operation>: <old> → <new>".
+    QCoro::Task<void> redetectStateAfter(QString operation);
+    // After an abort: as above, logging "<name> state: <old> → normal".
+    QCoro::Task<void> redetectStateAfterAbort();
+    // The state as it is on disk now, without publishing it.
+    QCoro::Task<RepositoryState> readState() const;
+
+    // A stopped interactive rebase still needs its message files when it goes
+    // on; their folder is noted in the state directory and removed once no
+    // rebase is in progress any more.
+    QCoro::Task<void> keepScratchUntilRebaseEnds(QString folder);
+
+    // Nothing is published any more: the repository was closed.
+    void close() { m_closed = true; }
+
+    // The first publication, while opening.
+    void publishOpened(std::optional<BranchInfo> branch, RepositoryState state);
+
+    static QCoro::Task<std::optional<BranchInfo>> readCurrentBranch(GitShell shell);
+    static QCoro::Task<RepositoryState> readRepositoryState(std::shared_ptr<GitRunner> runner, QString gitDirectory);
+    // HEAD against its upstream; none when the current branch has no upstream.
+    static QCoro::Task<std::optional<AheadBehind>> readUpstreamCounts(GitShell shell);
+
+Q_SIGNALS:
+    void currentBranchChanged();
+    void repositoryStateChanged();
+
+private:
+    struct Reading {
+        std::optional<BranchInfo> branch;
+        RepositoryState state = RepositoryState::normal;
+    };
+    // Reads both; none when a newer read started meanwhile or the repository closed.
+    QCoro::Task<std::optional<Reading>> readCurrent();
+    // Publishes; returns the state published before.
+    RepositoryState publish(Reading reading);
+    void publishCurrentBranch(std::optional<BranchInfo> branch);
+    void publishRepositoryState(RepositoryState state);
+    QCoro::Task<void> removeScratchOfEndedRebase();
+    QString rebaseScratchRecord() const;
+
+    RepositoryContext m_context;
+    std::optional<BranchInfo> m_currentBranch;
+    RepositoryState m_repositoryState = RepositoryState::normal;
+    quint64 m_generation = 0;
+    bool m_closed = false;
+};
+
+}  // namespace pallix

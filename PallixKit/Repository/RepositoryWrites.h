@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Repository/WriteScope.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace pallix {
+
+// The one path every write to a repository takes. An operation that changes
+// the repository (refs, index, work tree, configuration, stashes) begins a
+// write here before it runs git and ends it when it returns or fails; what
+// wants to know about Pallix's own writes listens: the undo journal, the
+// watcher (so that it can tell its own changes from the user's), the busy
+// indicator and the log.
+//
+// Lives on the interface thread; shared by the repository and every area's
+// commands, so it outlives the repository while a write is still running.
+class RepositoryWrites : public QObject, public std::enable_shared_from_this<RepositoryWrites> {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+
+public:
+    explicit RepositoryWrites(QByteArray logName);
+
+    // `operation` names the write for listeners and the log ("checkout",
+    // "stash-pop", ...). The write ends when the returned scope goes away.
+    WriteScope begin(const QString& operation);
+
+    bool isBusy() const { return !m_running.isEmpty(); }
+    int runningCount() const { return int(m_running.size()); }
+
+Q_SIGNALS:
+    void writeStarted(quint64 id, const QString& operation);
+    void writeFinished(quint64 id, const QString& operation, bool succeeded);
+    void busyChanged(bool busy);
+
+private:
+    friend class WriteScope;
+    void finish(quint64 id, const QString& operation, bool succeeded);
+
+    QByteArray m_logName;
+    quint64 m_lastID = 0;
+    QHash<quint64, QElapsedTimer> m_running;
+};
+
+}  // namespace pallix

@@ -1,0 +1,139 @@
+// Submodules: reading, initialising, updating, fetching, adding and removing them.
+#include "Repository/SubmoduleCommands.h"
+
+#include "Core/Logging.h"
+#include "Parsers/AttributeParser.h"
+#include "Parsers/StashParser.h"
+#include "Parsers/SubmoduleParser.h"
+#include "Parsers/WorktreeParser.h"
+#include "Repository/RevisionArgument.h"
+
+#include <QDir>
+
+namespace pallix {
+
+namespace {
+
+QByteArray printable(const QString& text)
+{
+    return text.toUtf8();
+}
+
+// The folder under <git directory>/modules that holds the repository of the
+// submodule at `path`: named after the submodule's name in .gitmodules,
+// which is its path unless it was added under another name. None when the
+// name would lead out of the modules folder.
+std::optional<QString> submoduleRepositoryFolder(const QString& gitDirectory, const QByteArray& gitmodules,
+                                                 const QString& path)
+{
+    QString name = path;
+    for (const SubmoduleInfo& submodule : SubmoduleParser::parse(gitmodules, QByteArray())) {
+        if (QDir::cleanPath(submodule.path) == QDir::cleanPath(path)) {
+            name = submodule.name;
+            break;
+        }
+    }
+    const QString modules = QDir::cleanPath(QDir(gitDirectory).filePath(QStringLiteral("modules")));
+    const QString folder = QDir::cleanPath(modules + QLatin1Char('/') + name);
+    if (!folder.startsWith(modules + QLatin1Char('/')))
+        return std::nullopt;
+    return folder;
+}
+
+}  // namespace
+
+QCoro::Task<QList<SubmoduleInfo>> SubmoduleCommands::submodules()
+{
+    const auto alive = keepAlive();
+    const GitShell shell = context().shell;
+    const QString gitmodulesPath = QDir(context().path).filePath(QStringLiteral(".gitmodules"));
+    if (!co_await shell.runner()->fileExists(gitmodulesPath))
+        co_return QList<SubmoduleInfo>();
+    const QByteArray gitmodules = co_await shell.runner()->contents(gitmodulesPath);
+    const ShellResult status = co_await shell.runChecked(SubmoduleParser::statusArguments());
+    co_return SubmoduleParser::parse(gitmodules, status.stdoutData);
+}
+
+QCoro::Task<void> SubmoduleCommands::initSubmodule(QString path)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("initSubmodule"));
+    qCInfo(lcGitRepository, "Initializing submodule '%s'", printable(path).constData());
+    const QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+                                QStringLiteral("--recursive"), QStringLiteral("--"), path};
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> SubmoduleCommands::updateSubmodule(QString path)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("updateSubmodule"));
+    const QByteArray name = logName();
+    qCInfo(lcGitRepository, "Updating submodule '%s' in %s", printable(path).constData(), name.constData());
+    const QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+                                QStringLiteral("--"), path};
+    co_await shell().runChecked(arguments);
+    qCInfo(lcGitRepository, "Submodule update complete in %s", name.constData());
+}
+
+QCoro::Task<void> SubmoduleCommands::updateSubmodule(QString path, bool toRemote)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("updateSubmodule"));
+    qCInfo(lcGitRepository, "Updating submodule '%s'%s", printable(path).constData(),
+           toRemote ? " (remote)" : "");
+    QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+                          QStringLiteral("--recursive")};
+    if (toRemote)
+        arguments << QStringLiteral("--remote");
+    arguments << QStringLiteral("--") << path;
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> SubmoduleCommands::fetchSubmodule(QString path)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("fetchSubmodule"));
+    // -C takes the next argument as its value, so a path can never turn into an option here.
+    const QStringList arguments{QStringLiteral("-C"), path, QStringLiteral("fetch"), QStringLiteral("--all"),
+                                QStringLiteral("--prune")};
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> SubmoduleCommands::addSubmodule(QString url, QString path, std::optional<QString> branch)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("addSubmodule"));
+    qCInfo(lcGitRepository, "Adding submodule %s at '%s'", printable(url).constData(), printable(path).constData());
+    QStringList arguments{QStringLiteral("submodule"), QStringLiteral("add")};
+    if (branch && !branch->isEmpty())
+        arguments << QStringLiteral("-b") << requireRevision(*branch, &GitRepositoryError::branchNotFound);
+    arguments << QStringLiteral("--") << url << path;
+    co_await shell().runChecked(arguments);
+}
+
+QCoro::Task<void> SubmoduleCommands::removeSubmodule(QString path)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("removeSubmodule"));
+    qCInfo(lcGitRepository, "Removing submodule '%s'", printable(path).constData());
+    const GitShell shell = context().shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const QString gitDirectory = context().gitDirectory;
+    // The name is read before "rm" takes the entry out of .gitmodules.
+    const QString gitmodulesPath = QDir(context().path).filePath(QStringLiteral(".gitmodules"));
+    QByteArray gitmodules;
+    if (co_await runner->fileExists(gitmodulesPath))
+        gitmodules = co_await runner->contents(gitmodulesPath);
+    const std::optional<QString> folder = submoduleRepositoryFolder(gitDirectory, gitmodules, path);
+
+    const QStringList deinit{QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f"),
+                             QStringLiteral("--"), path};
+    co_await shell.runChecked(deinit);
+    const QStringList remove{QStringLiteral("rm"), QStringLiteral("-f"), QStringLiteral("--"), path};
+    co_await shell.runChecked(remove);
+    if (folder && co_await runner->fileExists(*folder))
+        co_await runner->removeItem(*folder);
+}
+
+}  // namespace pallix

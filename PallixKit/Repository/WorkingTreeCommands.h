@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Repository/AreaCommands.h"
+#include "Repository/RepositoryWorkingTreeOperations.h"
+
+namespace pallix {
+
+// Reading and changing the working tree and the index: status, staging,
+// discarding, patches, file moves and restores, ignore rules, cleaning and
+// conflicts.
+class WorkingTreeCommands : public AreaCommands, public RepositoryWorkingTreeOperations {
+public:
+    explicit WorkingTreeCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
+
+    QCoro::Task<QList<StatusEntry>> status() override;
+    QCoro::Task<bool> hasUncommittedChanges() override;
+    QCoro::Task<QStringList> listTrackedFiles() override;
+    QCoro::Task<QStringList> untrackedFiles() override;
+    QCoro::Task<void> stage(QStringList paths) override;
+    QCoro::Task<void> stageAll() override;
+    QCoro::Task<void> unstage(QStringList paths) override;
+    QCoro::Task<void> unstageAll() override;
+    QCoro::Task<void> discardChanges(QStringList paths) override;
+    QCoro::Task<void> applyPatchText(QByteArray patch, bool toIndex, bool reverse) override;
+    QCoro::Task<void> applyPatch(QString file, bool toIndex, bool checkOnly) override;
+    QCoro::Task<void> stopTracking(QStringList paths) override;
+    QCoro::Task<void> moveFile(QString from, QString to) override;
+    QCoro::Task<void> restoreFile(QString path, QString revision, std::optional<QString> revisionPath) override;
+    QCoro::Task<void> ignore(QStringList patterns, bool localOnly) override;
+    QCoro::Task<void> cleanUntracked(bool directories, bool force) override;
+    QCoro::Task<ConflictVersions> conflictVersions(QString path) override;
+    QCoro::Task<void> resolveConflict(QString path, ConflictSide side) override;
+    QCoro::Task<void> markResolved(QString path) override;
+};
+
+}  // namespace pallix
