@@ -27,7 +27,7 @@ RecordingGitRunner& RecordingGitRunner::expect(QStringList arguments, QString st
                                                QString stderrText)
 {
     return expect(Expectation{std::move(arguments), ShellResult::fromStrings(stdoutText, stderrText, exitCode),
-                              std::nullopt, {}});
+                              std::nullopt, {}, std::nullopt});
 }
 
 RecordingGitRunner& RecordingGitRunner::expect(Expectation expectation)
@@ -63,6 +63,11 @@ ShellResult RecordingGitRunner::answer(const GitInvocation& invocation)
     }
     const Expectation expected = m_expected.takeFirst();
     EXPECT_EQ(printable(invocation.arguments), printable(expected.arguments)) << "git call out of order or wrong";
+    if (const std::optional<QString> folder = expected.workingDirectory ? expected.workingDirectory
+                                                                        : defaultWorkingDirectory) {
+        EXPECT_EQ(invocation.workingDirectory.toStdString(), folder->toStdString())
+            << "working directory of " << printable(invocation.arguments);
+    }
     if (expected.input) {
         EXPECT_EQ(invocation.input.value_or(QByteArray()).toStdString(), expected.input->toStdString())
             << "standard input of " << printable(invocation.arguments);

@@ -10,8 +10,9 @@
 namespace pallix::test {
 
 // A GitRunner that expects git calls in a fixed order and answers each with a
-// canned result. An unexpected call, a call with other arguments or input, and
-// an expected call that never came all fail the running test. File operations
+// canned result. An unexpected call, a call with other arguments, input or
+// working directory, and an expected call that never came all fail the
+// running test. File operations
 // work on an in-memory file map.
 class RecordingGitRunner : public GitRunner {
 public:
@@ -20,7 +21,11 @@ public:
         ShellResult result;
         std::optional<QByteArray> input;  // checked when set
         Environment environment;          // these variables must be present with these values
+        std::optional<QString> workingDirectory = std::nullopt;  // checked when set, else the runner's default is
     };
+
+    // Where git must run when an expectation names no folder of its own.
+    std::optional<QString> defaultWorkingDirectory;
 
     ~RecordingGitRunner() override;
 

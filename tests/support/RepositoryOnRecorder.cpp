@@ -6,6 +6,7 @@ namespace pallix::test {
 
 RepositoryOnRecorder::RepositoryOnRecorder() : runner(std::make_shared<RecordingGitRunner>())
 {
+    runner->defaultWorkingDirectory = QStringLiteral("/r");
     runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}, QStringLiteral(".git\n"));
     runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, QStringLiteral("/r\n"));
     expectCurrentBranchRead();
