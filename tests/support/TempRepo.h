@@ -21,7 +21,6 @@ public:
     explicit TempRepo(ObjectFormat format, bool bare = false);
 
     const QString& path() const { return m_path; }
-    ObjectFormat objectFormat() const { return m_format; }
     QString filePath(const QString& relativePath) const;
 
     // The variables every git child of a test gets.
