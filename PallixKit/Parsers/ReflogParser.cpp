@@ -1,34 +1,36 @@
 #include "Parsers/ReflogParser.h"
 
 #include "Parsers/ByteSplitter.h"
+#include "Parsers/ObjectID.h"
 #include "Records/GitDate.h"
 
 namespace pallix::ReflogParser {
 
 namespace {
 
-constexpr qsizetype shaLength = 40;
-
-QString firstParentOrZeros(QByteArrayView parents)
+// A root commit has no parent; it gets git's null id, which is as long as the
+// entry's own id: 40 zeros in a SHA-1 repository, 64 in a SHA-256 one. The id
+// says which format the repository uses without asking git.
+QString firstParentOrNullID(QByteArrayView parents, const QString& newSHA)
 {
     const qsizetype space = parents.indexOf(' ');
     const QByteArrayView first = space < 0 ? parents : parents.first(space);
     if (first.isEmpty())
-        return QString(shaLength, QLatin1Char('0'));
+        return ObjectID::nullLike(newSHA);
     return utf8(first);
 }
 
 std::optional<ReflogEntry> entryFromFields(const ByteFields& fields, int position)
 {
-    if (fields.size() < 6 || fields[0].size() != shaLength)
+    if (fields.size() < 6 || !ObjectID::isFull(fields[0]))
         return std::nullopt;
     std::optional<QDateTime> date = GitDate::parseBytes(fields[5]);
     if (!date)
         return std::nullopt;
-    return ReflogEntry {position,          firstParentOrZeros(fields[1].trimmed()),
-                        utf8(fields[0]),   utf8(fields[3]),
-                        utf8(fields[4]),   std::move(*date),
-                        utf8(fields[2])};
+    QString newSHA = utf8(fields[0]);
+    QString oldSHA = firstParentOrNullID(fields[1].trimmed(), newSHA);
+    return ReflogEntry {position,        std::move(oldSHA), std::move(newSHA), utf8(fields[3]),
+                        utf8(fields[4]), std::move(*date),  utf8(fields[2])};
 }
 
 }  // namespace

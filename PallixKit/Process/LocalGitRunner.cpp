@@ -1,6 +1,7 @@
 #include "Process/LocalGitRunner.h"
 
 #include "Git/GitShellError.h"
+#include "Process/GitLocale.h"
 #include "Process/ProcessError.h"
 
 #include <QDir>
@@ -73,9 +74,10 @@ Environment LocalGitRunner::childEnvironment(const Environment& processEnvironme
                                              const EnvironmentProvider& provider)
 {
     Environment environment = processEnvironment;
+    const QString& locale = GitLocale::forChildren();
     layEnvironment(environment, {
-                                    {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
-                                    {QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")},
+                                    {QStringLiteral("LANG"), locale},
+                                    {QStringLiteral("LC_ALL"), locale},
                                     {QStringLiteral("GIT_PAGER"), QStringLiteral("cat")},
                                     {QStringLiteral("PAGER"), QStringLiteral("cat")},
                                     {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},

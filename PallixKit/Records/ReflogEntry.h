@@ -7,7 +7,7 @@ namespace pallix {
 
 struct ReflogEntry {
     int id = 0;  // position in the listing, newest first: N of "HEAD@{N}"
-    QString oldSHA;  // 40 zeros when the commit has no parent
+    QString oldSHA;  // all zeros, as long as newSHA, when the commit has no parent
     QString newSHA;
     QString committerName;
     QString committerEmail;

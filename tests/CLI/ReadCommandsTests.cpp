@@ -1,5 +1,6 @@
 // The read commands of pallix-cli against real repositories, each --json
-// record checked against what git's own plumbing says about the same thing.
+// record checked against what git's own plumbing says about the same thing,
+// in SHA-1 and in SHA-256 repositories.
 #include "Process/ProcessRunner.h"
 #include "support/CliProcess.h"
 #include "support/CommandWords.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -21,11 +23,10 @@
 #include <functional>
 
 using namespace pallix;
+using pallix::test::ObjectFormat;
 using pallix::test::TempRepo;
 
 namespace {
-
-const QString zeroSHA(40, QLatin1Char('0'));
 
 using pallix::test::CliRun;
 
@@ -157,14 +158,23 @@ QString forEachRefAtom(const TempRepo& repo, const QString& ref, const char* ato
         .trimmed();
 }
 
+// Every case runs on a repository of each object format.
+class ReadCommands : public testing::TestWithParam<ObjectFormat> {
+protected:
+    ObjectFormat format() const { return GetParam(); }
+};
+
 }  // namespace
 
-TEST(ReadCommands, StatusAndTrackedFilesKeepOddPathsExact)
+INSTANTIATE_TEST_SUITE_P(ObjectFormats, ReadCommands, testing::ValuesIn(test::everyObjectFormat),
+                         test::objectFormatCaseName);
+
+TEST_P(ReadCommands, StatusAndTrackedFilesKeepOddPathsExact)
 {
     const QStringList oddNames{QStringLiteral("with space.txt"), QStringLiteral("tab\there.txt"),
                                QStringLiteral("quote\"d.txt"),   QStringLiteral("new\nline.txt"),
                                QStringLiteral("\u00e9.txt"),     QStringLiteral("-leading.txt")};
-    TempRepo repo;
+    TempRepo repo(format());
     repo.writeFile(QStringLiteral("conflict.txt"), "base\n");
     repo.writeFile(QStringLiteral("rename me.txt"), "a file long enough to be recognised after its move\n");
     repo.writeFile(QStringLiteral("type.txt"), "becomes a link\n");
@@ -242,9 +252,9 @@ TEST(ReadCommands, StatusAndTrackedFilesKeepOddPathsExact)
                       "tracked-files");
 }
 
-TEST(ReadCommands, LogShowAndReflogMatchGit)
+TEST_P(ReadCommands, LogShowAndReflogMatchGit)
 {
-    TempRepo repo;
+    TempRepo repo(format());
     const QString root = repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("Initial commit"));
     repo.commitFile(QStringLiteral("a.txt"), "2\n",
                     QStringLiteral("Explain the change\n\nThe body says why.\nIt has two lines."));
@@ -260,6 +270,8 @@ TEST(ReadCommands, LogShowAndReflogMatchGit)
                 QStringLiteral("Merge feature"), QStringLiteral("feature")},
                {{QStringLiteral("GIT_AUTHOR_DATE"), eastern}, {QStringLiteral("GIT_COMMITTER_DATE"), eastern}});
     const QString merge = repo.head();
+    ASSERT_EQ(merge.size(), test::objectIdLength(format())) << "a repository of the wrong format";
+    const QString nullID(merge.size(), QLatin1Char('0'));
 
     struct LogCase {
         QStringList cli;
@@ -299,7 +311,7 @@ TEST(ReadCommands, LogShowAndReflogMatchGit)
             expected.append(QJsonObject{
                 {QStringLiteral("id"), expected.size()},
                 {QStringLiteral("newSHA"), sha},
-                {QStringLiteral("oldSHA"), commit[QStringLiteral("parentIDs")].toArray().at(0).toString(zeroSHA)},
+                {QStringLiteral("oldSHA"), commit[QStringLiteral("parentIDs")].toArray().at(0).toString(nullID)},
                 {QStringLiteral("committerName"), commit[QStringLiteral("committerName")]},
                 {QStringLiteral("committerEmail"), commit[QStringLiteral("committerEmail")]},
                 {QStringLiteral("date"), commit[QStringLiteral("authorDate")]},
@@ -312,9 +324,9 @@ TEST(ReadCommands, LogShowAndReflogMatchGit)
     }
 }
 
-TEST(ReadCommands, RefsRemotesAndComparisonsMatchGit)
+TEST_P(ReadCommands, RefsRemotesAndComparisonsMatchGit)
 {
-    TempRepo repo;
+    TempRepo repo(format());
     const QString base = repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("Base"));
     repo.tag(QStringLiteral("v0-light"));
     repo.git({QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v0"), QStringLiteral("-m"),
@@ -455,9 +467,9 @@ TEST(ReadCommands, RefsRemotesAndComparisonsMatchGit)
               dump(comparison));
 }
 
-TEST(ReadCommands, StashesMatchGit)
+TEST_P(ReadCommands, StashesMatchGit)
 {
-    TempRepo repo;
+    TempRepo repo(format());
     repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("Initial commit"));
     repo.createBranch(QStringLiteral("feature"));
     repo.writeFile(QStringLiteral("a.txt"), "dirty on main\n");
@@ -484,9 +496,9 @@ TEST(ReadCommands, StashesMatchGit)
     expectSameRecords(cliJson(repo, {QStringLiteral("stashes")}), expected, "stashes");
 }
 
-TEST(ReadCommands, WorktreesAndSubmodulesMatchGit)
+TEST_P(ReadCommands, WorktreesAndSubmodulesMatchGit)
 {
-    TempRepo repo;
+    TempRepo repo(format());
     repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("Initial commit"));
     const QString sibling = QFileInfo(repo.path()).canonicalPath();
     const QString linked = sibling + QStringLiteral("/linked");
@@ -523,7 +535,7 @@ TEST(ReadCommands, WorktreesAndSubmodulesMatchGit)
     expectSameRecords(cliJson(repo, {QStringLiteral("worktrees")}), worktrees, "worktrees");
 
     // Three submodules: one as recorded, one moved on, one never initialised.
-    TempRepo library;
+    TempRepo library(format());
     library.commitFile(QStringLiteral("lib.c"), "int x;\n", QStringLiteral("Library"));
     const QStringList paths{QStringLiteral("libs/current"), QStringLiteral("libs/moved"), QStringLiteral("libs/idle")};
     for (const QString& path : paths)
@@ -558,7 +570,7 @@ TEST(ReadCommands, WorktreesAndSubmodulesMatchGit)
     expectSameRecords(cliJson(repo, {QStringLiteral("submodules")}), submodules, "submodules");
 }
 
-TEST(ReadCommands, StateReportsTheOperationInProgress)
+TEST_P(ReadCommands, StateReportsTheOperationInProgress)
 {
     struct StateCase {
         const char* name;
@@ -585,7 +597,7 @@ TEST(ReadCommands, StateReportsTheOperationInProgress)
     };
     for (const StateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempRepo repo;
+        TempRepo repo(format());
         repo.commitFile(QStringLiteral("f.txt"), "base\n", QStringLiteral("Base"));
         repo.createBranch(QStringLiteral("other"));
         repo.commitFile(QStringLiteral("f.txt"), "main\n", QStringLiteral("Main"));
@@ -648,5 +660,58 @@ TEST(ReadCommands, FolderOutsideARepositoryFailsAndMisuseExitsTwo)
         const CliRun run = runCli(isolated, folder.path(), command);
         EXPECT_EQ(run.status, 2) << command.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(run.err.isEmpty());
+    }
+}
+
+// The diff commands print no ids: a SHA-256 repository made the same way as a
+// SHA-1 one reads exactly the same through each of them.
+TEST(ReadCommands, DiffCommandsReadSha256LikeSha1)
+{
+    const auto diffOutputs = [](ObjectFormat format) {
+        TempRepo repo(format);
+        repo.writeFile(QStringLiteral("keep.txt"), "1\n2\n3\n");
+        repo.writeFile(QStringLiteral("old name.txt"), "a file long enough to be recognised after its move\n");
+        const QString base = repo.commit(QStringLiteral("Base"));
+        repo.git({QStringLiteral("mv"), QStringLiteral("old name.txt"), QStringLiteral("new name.txt")});
+        repo.writeFile(QStringLiteral("keep.txt"), "1\ntwo\n3\n");
+        repo.writeFile(QStringLiteral("image.bin"), QByteArray("\0\1\2", 3));
+        const QString change = repo.commit(QStringLiteral("Change"));
+        repo.writeFile(QStringLiteral("keep.txt"), "1\ntwo\nthree\n");
+        repo.writeFile(QStringLiteral("stashed.txt"), "untracked\n");
+        repo.stash(QStringLiteral("Saved"));
+        repo.writeFile(QStringLiteral("keep.txt"), "one\ntwo\n3\n");
+        repo.git({QStringLiteral("add"), QStringLiteral("keep.txt")});
+        repo.writeFile(QStringLiteral("keep.txt"), "ONE\ntwo\n3\n");
+        repo.writeFile(QStringLiteral("fresh.txt"), "new\n");
+
+        const QList<QStringList> commands = {
+            {QStringLiteral("diff"), QStringLiteral("keep.txt")},
+            {QStringLiteral("diff"), QStringLiteral("--staged"), QStringLiteral("keep.txt")},
+            {QStringLiteral("diff"), QStringLiteral("fresh.txt")},
+            {QStringLiteral("diff-commit"), change},
+            {QStringLiteral("diff-commit"), change, QStringLiteral("new name.txt")},
+            {QStringLiteral("files-in-commit"), change},
+            {QStringLiteral("stash-diff"), QStringLiteral("0")},
+            {QStringLiteral("numstat"), base + QStringLiteral("..") + change},
+            {QStringLiteral("numstat"), change},
+            {QStringLiteral("shortstat"), base + QStringLiteral("...") + change},
+        };
+        // Keyed by the command with the commits named alike in both repositories.
+        QMap<QString, QString> outputs;
+        for (const QStringList& command : commands) {
+            const QString key =
+                command.join(QLatin1Char(' ')).replace(change, QStringLiteral("CHANGE")).replace(base, QStringLiteral("BASE"));
+            outputs.insert(key, QString::fromStdString(dump(cliJson(repo, command))));
+        }
+        return outputs;
+    };
+
+    const QMap<QString, QString> sha1 = diffOutputs(ObjectFormat::sha1);
+    const QMap<QString, QString> sha256 = diffOutputs(ObjectFormat::sha256);
+    ASSERT_EQ(sha256.keys(), sha1.keys());
+    const QRegularExpression somethingRead(QStringLiteral(R"("additions":[1-9]|"status":"renamed")"));
+    for (auto it = sha1.cbegin(); it != sha1.cend(); ++it) {
+        EXPECT_TRUE(somethingRead.match(it.value()).hasMatch()) << it.key().toStdString() << " read nothing";
+        EXPECT_EQ(sha256.value(it.key()), it.value()) << it.key().toStdString();
     }
 }

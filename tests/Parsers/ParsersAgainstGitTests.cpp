@@ -14,6 +14,7 @@
 #include "Parsers/SubmoduleParser.h"
 #include "Parsers/TagParser.h"
 #include "Parsers/WorktreeParser.h"
+#include "support/ObjectFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 namespace pallix {
 namespace {
 
+using test::ObjectFormat;
 using testing::UnorderedElementsAreArray;
 
 const QString spaceName = QStringLiteral("with space.txt");
@@ -38,11 +40,12 @@ const QString newlineName = QStringLiteral("new\nline.txt");
 const QString accentName = QString::fromUtf8("caf\xc3\xa9.txt");
 const QString dashName = QStringLiteral("-dash.txt");
 
-// A repository in a temporary folder, with git isolated from the machine's
-// configuration and identities and dates pinned.
+// Repositories in a temporary folder, all of one object format, with git
+// isolated from the machine's configuration and identities and dates pinned.
 class Sandbox {
 public:
-    Sandbox()
+    explicit Sandbox(ObjectFormat format)
+        : m_format(format)
     {
         QFile(m_dir.filePath(QStringLiteral("gitconfig"))).open(QIODevice::WriteOnly);
         m_environment = QProcessEnvironment::systemEnvironment();
@@ -88,7 +91,9 @@ public:
     void initRepository(const QString& name = QStringLiteral("repo")) const
     {
         QDir(m_dir.path()).mkpath(name);
-        git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}, name);
+        git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main"),
+             QStringLiteral("--object-format=") + test::objectFormatName(m_format)},
+            name);
     }
 
     void write(const QString& relativePath, const QByteArray& content, const QString& in = QStringLiteral("repo")) const
@@ -112,8 +117,18 @@ public:
     }
 
 private:
+    ObjectFormat m_format;
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;
+};
+
+// Every case runs on a SHA-1 and on a SHA-256 repository.
+class ParsersAgainstGit : public testing::TestWithParam<ObjectFormat> {
+protected:
+    Sandbox sandbox {GetParam()};
+
+    // An id of this case's format, all zeros.
+    QString nullID() const { return QString(test::objectIdLength(GetParam()), QLatin1Char('0')); }
 };
 
 StatusEntry statusEntry(const QString& path, FileStatus index, FileStatus workdir)
@@ -122,9 +137,8 @@ StatusEntry statusEntry(const QString& path, FileStatus index, FileStatus workdi
 }
 
 // Every odd name committed once, then changed in each way status reports.
-TEST(ParsersAgainstGit, StatusAndFileListsKeepOddPaths)
+TEST_P(ParsersAgainstGit, StatusAndFileListsKeepOddPaths)
 {
-    Sandbox sandbox;
     sandbox.initRepository();
     for (const QString& name : {spaceName, tabName, quoteName, newlineName, accentName, dashName})
         sandbox.write(name, "one\n");
@@ -160,13 +174,13 @@ TEST(ParsersAgainstGit, StatusAndFileListsKeepOddPaths)
     EXPECT_TRUE(StatusParser::isDirty(sandbox.git(StatusParser::dirtyCheckArguments())));
 }
 
-TEST(ParsersAgainstGit, HistoryComparisonAndNumstat)
+TEST_P(ParsersAgainstGit, HistoryComparisonAndNumstat)
 {
-    Sandbox sandbox;
     sandbox.initRepository();
     sandbox.write(accentName, "base\n");
     sandbox.commitAll(QStringLiteral("Root"));
     const QString root = sandbox.head();
+    ASSERT_EQ(root.size(), test::objectIdLength(GetParam())) << "a repository of the wrong format";
 
     sandbox.git({QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature")});
     sandbox.setDate(QStringLiteral("2024-03-01T11:00:00+01:00"));
@@ -236,9 +250,8 @@ TEST(ParsersAgainstGit, HistoryComparisonAndNumstat)
                 }));
 }
 
-TEST(ParsersAgainstGit, RefsTagsRemotesStashesAndReflog)
+TEST_P(ParsersAgainstGit, RefsTagsRemotesStashesAndReflog)
 {
-    Sandbox sandbox;
     sandbox.initRepository(QStringLiteral("origin"));
     sandbox.write(QStringLiteral("file.txt"), "one\n", QStringLiteral("origin"));
     sandbox.commitAll(QStringLiteral("First"), QStringLiteral("origin"));
@@ -313,7 +326,7 @@ TEST(ParsersAgainstGit, RefsTagsRemotesStashesAndReflog)
         ReflogParser::parse(sandbox.git(ReflogParser::arguments(10), QStringLiteral("origin")));
     ASSERT_EQ(reflog.size(), 1);
     EXPECT_EQ(reflog[0].newSHA, first);
-    EXPECT_EQ(reflog[0].oldSHA, QString(40, QLatin1Char('0')));
+    EXPECT_EQ(reflog[0].oldSHA, nullID());
     EXPECT_EQ(reflog[0].message, QStringLiteral("commit (initial): First"));
     const QList<ReflogEntry> cloneReflog = ReflogParser::parse(sandbox.git(ReflogParser::arguments(1)));
     ASSERT_EQ(cloneReflog.size(), 1);
@@ -322,9 +335,8 @@ TEST(ParsersAgainstGit, RefsTagsRemotesStashesAndReflog)
     EXPECT_EQ(cloneReflog[0].committerName, QStringLiteral("Carl Committer"));
 }
 
-TEST(ParsersAgainstGit, WorktreesKeepOddPaths)
+TEST_P(ParsersAgainstGit, WorktreesKeepOddPaths)
 {
-    Sandbox sandbox;
     sandbox.initRepository();
     sandbox.write(QStringLiteral("file.txt"), "one\n");
     sandbox.commitAll(QStringLiteral("First"));
@@ -348,9 +360,8 @@ TEST(ParsersAgainstGit, WorktreesKeepOddPaths)
                                     {odd, QStringLiteral("feature"), sha, false, false, false}}));
 }
 
-TEST(ParsersAgainstGit, SubmodulesKeepOddPaths)
+TEST_P(ParsersAgainstGit, SubmodulesKeepOddPaths)
 {
-    Sandbox sandbox;
     sandbox.initRepository(QStringLiteral("sub"));
     sandbox.write(QStringLiteral("lib.txt"), "one\n", QStringLiteral("sub"));
     sandbox.commitAll(QStringLiteral("Library"), QStringLiteral("sub"));
@@ -394,6 +405,9 @@ TEST(ParsersAgainstGit, SubmodulesKeepOddPaths)
     expected[5].state = SubmoduleInfo::State::uninitialized;
     EXPECT_EQ(submodules, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ObjectFormats, ParsersAgainstGit, testing::ValuesIn(test::everyObjectFormat),
+                         test::objectFormatCaseName);
 
 }  // namespace
 }  // namespace pallix

@@ -1,5 +1,6 @@
 #include "Core/WaitFor.h"
 #include "Git/GitShellError.h"
+#include "Process/GitLocale.h"
 #include "Process/LocalGitRunner.h"
 #include "Process/ProcessError.h"
 
@@ -62,8 +63,8 @@ TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
     const Environment child = LocalGitRunner::childEnvironment(process, invocation, provider);
     const Environment expected = {
         {QStringLiteral("HOME"), QStringLiteral("/home/u")},
-        {QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8")},
-        {QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8")},
+        {QStringLiteral("LANG"), GitLocale::forChildren()},
+        {QStringLiteral("LC_ALL"), GitLocale::forChildren()},
         {QStringLiteral("GIT_PAGER"), QStringLiteral("cat")},
         {QStringLiteral("PAGER"), QStringLiteral("cat")},
         {QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0")},
@@ -120,7 +121,7 @@ TEST(LocalGitRunner, ChildGetsTheExactVectorAndEnvironment)
     for (const QString& argument : arguments)
         expected += argument.toUtf8() + '\0';
     EXPECT_EQ(result.stdoutData, expected + "piped input");
-    EXPECT_EQ(result.stderrText, QStringLiteral("en_US.UTF-8|from provider|")
+    EXPECT_EQ(result.stderrText, GitLocale::forChildren() + QStringLiteral("|from provider|")
                                      + QFileInfo(directory.path()).canonicalFilePath());
 }
 

@@ -25,13 +25,21 @@ QString dateAt(int minutes)
 }  // namespace
 
 TempRepo::TempRepo(bool bare)
+    : TempRepo(ObjectFormat::sha1, bare)
+{
+}
+
+TempRepo::TempRepo(ObjectFormat format, bool bare)
+    : m_format(format)
 {
     if (!m_root.isValid())
         throw std::runtime_error("cannot create a temporary folder");
     m_path = QDir(m_root.path()).filePath(QStringLiteral("repo"));
     QDir().mkpath(m_path);
     QFile(QDir(m_root.path()).filePath(QStringLiteral("gitconfig"))).open(QIODevice::WriteOnly);
-    QStringList init{QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("main")};
+    // The format is always named: GIT_DEFAULT_HASH in the environment would otherwise choose it.
+    QStringList init{QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("main"),
+                     QStringLiteral("--object-format=") + objectFormatName(format)};
     if (bare)
         init << QStringLiteral("--bare");
     git(init);
@@ -239,7 +247,8 @@ void TempRepo::stash(const QString& message)
 
 QString TempRepo::addRemote(const QString& name, const QString& branch)
 {
-    auto remote = std::make_unique<TempRepo>(true);
+    // git 2.39 cannot fetch or push between repositories of different formats.
+    auto remote = std::make_unique<TempRepo>(m_format, true);
     const QString remotePath = remote->path();
     m_remotes.push_back(std::move(remote));
     git({QStringLiteral("remote"), QStringLiteral("add"), name, remotePath});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Process/LocalGitRunner.h"
+#include "support/ObjectFormat.h"
 
 #include <QTemporaryDir>
 
@@ -14,8 +15,10 @@ namespace pallix::test {
 // ids are the same on every run. Each commit advances the clock by a minute.
 class TempRepo {
 public:
-    // Makes a repository on branch "main"; `bare` makes a bare one.
+    // Makes a SHA-1 repository on branch "main"; `bare` makes a bare one.
     explicit TempRepo(bool bare = false);
+    // The same with objects named by `format`; remotes it adds use it too.
+    explicit TempRepo(ObjectFormat format, bool bare = false);
 
     const QString& path() const { return m_path; }
     QString filePath(const QString& relativePath) const;
@@ -71,6 +74,7 @@ private:
 
     QTemporaryDir m_root;
     QString m_path;
+    ObjectFormat m_format;
     int m_clock = 0;
     std::vector<std::unique_ptr<TempRepo>> m_remotes;
 };
