@@ -4,6 +4,7 @@
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
+#include "Parsers/ObjectID.h"
 #include "Repository/FailureKeeping.h"
 #include "Repository/RevisionArgument.h"
 #include "Repository/SequenceEditorScript.h"
@@ -23,10 +24,7 @@ namespace Script = SequenceEditorScript;
 // hashes go into a shell script: only full hexadecimal ids are taken.
 const QString& requireCommitHash(const QString& sha)
 {
-    const bool hexadecimal = std::all_of(sha.cbegin(), sha.cend(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-    });
-    if (!hexadecimal || (sha.size() != 40 && sha.size() != 64))
+    if (!ObjectID::isFull(sha.toLatin1()))
         throw GitRepositoryError::commitNotFound(sha);
     return sha;
 }
