@@ -25,8 +25,8 @@ public:
     GitArgs& add(const QString& word);
     GitArgs& add(const QStringList& words);
     GitArgs& addIf(bool condition, const QString& word);
-    // A revision, branch or tag named from outside. One that is empty or reads
-    // as an option fails with `notFound` before git runs.
+    // A revision, or a branch, tag or remote name, from outside. One that is
+    // empty or reads as an option fails with `notFound` before git runs.
     GitArgs& revision(const QString& revision, NotFound notFound = &GitRepositoryError::commitNotFound);
     // "--", then paths relative to the working directory, each taken literally.
     GitArgs& paths(const QStringList& paths);
@@ -38,7 +38,9 @@ public:
     // What the run needs beside the arguments: literal pathspecs when paths were added.
     Environment environment() const;
 
-    // The check `revision` applies, for values that are not added to a vector.
+    // The check `revision` applies, for values that are not added to a vector
+    // as a word of their own: part of a word ("refs/tags/" + name), or an
+    // argument of a builder that lives next to its parser.
     static const QString& checkedRevision(const QString& revision, NotFound notFound);
     // The literal-pathspec switch on its own, for argument vectors built elsewhere
     // (next to their parsers) that end in paths.

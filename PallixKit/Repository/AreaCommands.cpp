@@ -4,7 +4,7 @@
 
 namespace pallix {
 
-QCoro::Task<void> AreaCommands::runThenRedetect(QStringList arguments, QString operation,
+QCoro::Task<void> AreaCommands::runThenRedetect(GitArgs arguments, QString operation,
                                                 Environment environment) const
 {
     const auto alive = keepAlive();

@@ -44,7 +44,7 @@ protected:
 
     // Runs git for an operation that can stop half-way (on a conflict), then
     // re-detects the state, and only then passes on git's failure.
-    QCoro::Task<void> runThenRedetect(QStringList arguments, QString operation, Environment environment = {}) const;
+    QCoro::Task<void> runThenRedetect(GitArgs arguments, QString operation, Environment environment = {}) const;
 
 private:
     RepositoryParts m_parts;

@@ -8,7 +8,6 @@
 #include "Parsers/RefParser.h"
 #include "Parsers/RemoteParser.h"
 #include "Parsers/TagParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <vector>
 
@@ -64,11 +63,12 @@ QCoro::Task<std::optional<AheadBehind>> BranchCommands::aheadBehind()
 QCoro::Task<QHash<QString, AheadBehind>> BranchCommands::aheadBehind(QString base)
 {
     const auto alive = keepAlive();
-    requireRevision(base, &GitRepositoryError::branchNotFound);
+    const QStringList arguments =
+        RefParser::aheadBehindArguments(GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound));
     const std::optional<GitVersion> version = co_await gitVersion();
     if (!version || !version->supportsAheadBehindFormat())
         co_return co_await aheadBehindOneByOne(base);
-    const ShellResult result = co_await shell().runChecked(RefParser::aheadBehindArguments(base));
+    const ShellResult result = co_await shell().runChecked(arguments);
     co_return RefParser::parseAheadBehind(result.stdoutData);
 }
 
@@ -109,8 +109,9 @@ QCoro::Task<QList<BranchTip>> BranchCommands::branchTips()
 QCoro::Task<QStringList> BranchCommands::mergedBranches(QString base)
 {
     const auto alive = keepAlive();
-    requireRevision(base, &GitRepositoryError::branchNotFound);
-    const ShellResult result = co_await shell().runChecked(RefParser::mergedBranchesArguments(base));
+    const QStringList arguments =
+        RefParser::mergedBranchesArguments(GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound));
+    const ShellResult result = co_await shell().runChecked(arguments);
     co_return RefParser::parseMergedBranches(result.stdoutData);
 }
 
@@ -118,20 +119,16 @@ QCoro::Task<void> BranchCommands::createBranch(QString name, std::optional<QStri
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("createBranch"));
+    GitArgs arguments;
+    if (checkout)
+        arguments.add({QStringLiteral("checkout"), QStringLiteral("-b"), name});
+    else
+        arguments.add({QStringLiteral("branch"), name});
+    arguments.addIf(track, QStringLiteral("--track"));
     if (from)
-        requireRevision(*from, &GitRepositoryError::commitNotFound);
+        arguments.revision(*from, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Creating branch %s in %s", qUtf8Printable(name), logName().constData());
     co_await shell().runChecked(branchNameCheckArguments(name));
-
-    QStringList arguments;
-    if (checkout)
-        arguments = QStringList{QStringLiteral("checkout"), QStringLiteral("-b"), name};
-    else
-        arguments = QStringList{QStringLiteral("branch"), name};
-    if (track)
-        arguments.append(QStringLiteral("--track"));
-    if (from)
-        arguments.append(*from);
     co_await shell().runChecked(arguments);
     if (checkout)
         co_await head().refreshCurrentBranch();
@@ -141,9 +138,10 @@ QCoro::Task<void> BranchCommands::checkout(QString branch)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("checkout"));
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
+    const QStringList localProbe = refProbeArguments(
+        QStringLiteral("refs/heads/") + GitArgs::checkedRevision(branch, &GitRepositoryError::branchNotFound));
     const GitShell shell = context().shell;
-    const ShellResult local = co_await shell.run(refProbeArguments(QStringLiteral("refs/heads/") + branch));
+    const ShellResult local = co_await shell.run(localProbe);
     QString target = branch;
     if (!local.succeeded()) {
         const ShellResult remote = co_await shell.run(refProbeArguments(QStringLiteral("refs/remotes/") + branch));
@@ -179,11 +177,11 @@ QCoro::Task<void> BranchCommands::deleteBranch(QString name, bool force)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("deleteBranch"));
-    requireRevision(name, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d")});
+    arguments.revision(name, &GitRepositoryError::branchNotFound);
     if (head().currentBranch() && head().currentBranch()->isLocal && head().currentBranch()->name == name)
         throw GitRepositoryError::cannotDeleteCurrentBranch();
     qCInfo(lcGitRepository, "Deleting branch %s in %s", qUtf8Printable(name), logName().constData());
-    const QStringList arguments{QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d"), name};
     co_await shell().runChecked(arguments);
 }
 
@@ -191,11 +189,11 @@ QCoro::Task<void> BranchCommands::renameBranch(QString oldName, QString newName)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("renameBranch"));
-    requireRevision(oldName, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("branch"), QStringLiteral("-m")});
+    arguments.revision(oldName, &GitRepositoryError::branchNotFound).add(newName);
     qCInfo(lcGitRepository, "Renaming branch %s to %s in %s", qUtf8Printable(oldName), qUtf8Printable(newName),
            logName().constData());
     co_await shell().runChecked(branchNameCheckArguments(newName));
-    const QStringList arguments{QStringLiteral("branch"), QStringLiteral("-m"), oldName, newName};
     co_await shell().runChecked(arguments);
     // The published current branch would otherwise keep the old name.
     if (head().currentBranch() && head().currentBranch()->isLocal && head().currentBranch()->name == oldName)
@@ -206,11 +204,15 @@ QCoro::Task<void> BranchCommands::setUpstream(QString branch, QString upstream)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("setUpstream"));
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
-    requireRevision(upstream, &GitRepositoryError::branchNotFound);
+    // The branch is checked first, as it was named first, though it goes last.
+    const QString& checkedBranch = GitArgs::checkedRevision(branch, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("branch")});
+    arguments
+        .add(QStringLiteral("--set-upstream-to=")
+             + GitArgs::checkedRevision(upstream, &GitRepositoryError::branchNotFound))
+        .add(checkedBranch);
     qCInfo(lcGitRepository, "Setting upstream of %s to %s in %s", qUtf8Printable(branch), qUtf8Printable(upstream),
            logName().constData());
-    const QStringList arguments{QStringLiteral("branch"), QStringLiteral("--set-upstream-to=") + upstream, branch};
     co_await shell().runChecked(arguments);
 }
 
@@ -218,9 +220,9 @@ QCoro::Task<void> BranchCommands::unsetUpstream(QString branch)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("unsetUpstream"));
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("branch"), QStringLiteral("--unset-upstream")});
+    arguments.revision(branch, &GitRepositoryError::branchNotFound);
     qCInfo(lcGitRepository, "Clearing upstream of %s in %s", qUtf8Printable(branch), logName().constData());
-    const QStringList arguments{QStringLiteral("branch"), QStringLiteral("--unset-upstream"), branch};
     co_await shell().runChecked(arguments);
 }
 

@@ -4,7 +4,6 @@
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Parsers/ConfigParser.h"
-#include "Repository/RevisionArgument.h"
 
 namespace pallix {
 

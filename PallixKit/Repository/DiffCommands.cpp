@@ -6,8 +6,6 @@
 #include "Parsers/DiffParser.h"
 #include "Parsers/FileListParser.h"
 #include "Repository/BackgroundParse.h"
-#include "Repository/LiteralPaths.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 
@@ -47,9 +45,9 @@ QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool 
     ShellResult result;
     if (untracked) {
         // git diff --no-index exits 1 when the files differ, which for a new file they always do.
-        result = co_await shell().run(arguments, literalPaths());
+        result = co_await shell().run(arguments, GitArgs::literalPathspecs());
     } else {
-        result = co_await shell().runChecked(arguments, literalPaths());
+        result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     }
     co_return co_await parseOneFile(std::move(result.stdoutData), entry.path);
 }
@@ -57,33 +55,37 @@ QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool 
 QCoro::Task<QList<FileDiff>> DiffCommands::diffForCommit(QString sha)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::commitArguments(sha));
+    const QStringList arguments =
+        DiffParser::commitArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseFileDiffs);
 }
 
 QCoro::Task<DiffResult> DiffCommands::diffForCommit(QString sha, QString path)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::commitFileArguments(sha, path), literalPaths());
+    const QStringList arguments =
+        DiffParser::commitFileArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound), path);
+    ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
 QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QString path)
 {
     const auto alive = keepAlive();
-    requireRevision(from, &GitRepositoryError::commitNotFound);
-    requireRevision(to, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::revisionsArguments(from, to, path), literalPaths());
+    const QString& checkedFrom = GitArgs::checkedRevision(from, &GitRepositoryError::commitNotFound);
+    const QStringList arguments = DiffParser::revisionsArguments(
+        checkedFrom, GitArgs::checkedRevision(to, &GitRepositoryError::commitNotFound), path);
+    ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
 QCoro::Task<QList<DiffParser::NameStatus>> DiffCommands::filesInCommit(QString sha)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::filesInCommitArguments(sha));
+    const QStringList arguments =
+        DiffParser::filesInCommitArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNameStatus);
 }
 
@@ -93,12 +95,14 @@ QCoro::Task<QByteArray> DiffCommands::patch(QStringList paths, bool staged)
     if (paths.isEmpty())
         co_return QByteArray();
     const GitShell shell = context().shell;
-    const ShellResult tracked = co_await shell.runChecked(DiffParser::patchArguments(paths, staged), literalPaths());
+    const ShellResult tracked =
+        co_await shell.runChecked(DiffParser::patchArguments(paths, staged), GitArgs::literalPathspecs());
     QByteArray text = tracked.stdoutData;
     if (staged)
         co_return text;
     // Untracked files are not in the index, so the diff above leaves them out.
-    const ShellResult listing = co_await shell.runChecked(DiffParser::untrackedPathsArguments(paths), literalPaths());
+    const ShellResult listing =
+        co_await shell.runChecked(DiffParser::untrackedPathsArguments(paths), GitArgs::literalPathspecs());
     for (const QString& path : FileListParser::parse(listing.stdoutData)) {
         // Exit status 1 means "the files differ", as it always does here.
         const ShellResult added = co_await shell.run(DiffParser::untrackedPatchArguments(path));
@@ -110,24 +114,27 @@ QCoro::Task<QByteArray> DiffCommands::patch(QStringList paths, bool staged)
 QCoro::Task<QList<ChangedFileStat>> DiffCommands::numstat(QString range)
 {
     const auto alive = keepAlive();
-    requireRevision(range, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::numstatArguments(range));
+    const QStringList arguments =
+        DiffParser::numstatArguments(GitArgs::checkedRevision(range, &GitRepositoryError::commitNotFound));
+    ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNumstat);
 }
 
 QCoro::Task<DiffStats> DiffCommands::shortstat(QString range)
 {
     const auto alive = keepAlive();
-    requireRevision(range, &GitRepositoryError::commitNotFound);
-    const ShellResult result = co_await shell().runChecked(DiffParser::shortstatArguments(range));
+    const QStringList arguments =
+        DiffParser::shortstatArguments(GitArgs::checkedRevision(range, &GitRepositoryError::commitNotFound));
+    const ShellResult result = co_await shell().runChecked(arguments);
     co_return DiffParser::parseShortstat(result.stdoutData);
 }
 
 QCoro::Task<QStringList> DiffCommands::treeFiles(QString sha)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    ShellResult result = co_await shell().runChecked(DiffParser::treeArguments(sha));
+    const QStringList arguments =
+        DiffParser::treeArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseTree);
 }
 
@@ -149,7 +156,7 @@ QCoro::Task<std::optional<QByteArray>> DiffCommands::fileContents(QString path, 
             co_return std::nullopt;
         break;
     case FileRevision::Kind::commit:
-        requireRevision(revision.sha, &GitRepositoryError::commitNotFound);
+        GitArgs::checkedRevision(revision.sha, &GitRepositoryError::commitNotFound);
         break;
     case FileRevision::Kind::index:
         break;

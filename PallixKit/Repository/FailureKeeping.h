@@ -31,13 +31,13 @@ struct KeptFailure {
 // report the conflict ("CONFLICT (content): ...", "Automatic merge failed")
 // on standard output, so when standard error alone says nothing recognised,
 // the sentence is judged from both.
-inline QCoro::Task<KeptFailure> runKeepingFailure(GitShell shell, QStringList arguments, Environment environment = {})
+inline QCoro::Task<KeptFailure> runKeepingFailure(GitShell shell, GitArgs arguments, Environment environment = {})
 {
     KeptFailure failure;
-    const QString command = arguments.value(0);
+    const QString command = arguments.arguments().value(0);
     std::optional<ShellResult> result;
     try {
-        result = co_await shell.run(std::move(arguments), std::move(environment));
+        result = co_await shell.run(arguments, std::move(environment));
     } catch (...) {
         failure.error = std::current_exception();
         co_return failure;

@@ -12,8 +12,6 @@
 #include "Parsers/ReflogParser.h"
 #include "Parsers/SubmoduleParser.h"
 #include "Repository/BackgroundParse.h"
-#include "Repository/LiteralPaths.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,23 +61,26 @@ QCoro::Task<QList<CommitInfo>> HistoryCommands::log(int maxCount, int skip, std:
 {
     const auto alive = keepAlive();
     if (branch)
-        requireRevision(*branch, &GitRepositoryError::branchNotFound);
-    const ShellResult result = co_await shell().runChecked(LogParser::logArguments(maxCount, skip, branch));
+        GitArgs::checkedRevision(*branch, &GitRepositoryError::branchNotFound);
+    const QStringList arguments = LogParser::logArguments(maxCount, skip, branch);
+    const ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
 }
 
 QCoro::Task<QList<CommitInfo>> HistoryCommands::fileLog(QString path, int maxCount)
 {
     const auto alive = keepAlive();
-    const ShellResult result = co_await shell().runChecked(LogParser::fileLogArguments(path, maxCount), literalPaths());
+    const QStringList arguments = LogParser::fileLogArguments(path, maxCount);
+    const ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
 }
 
 QCoro::Task<CommitInfo> HistoryCommands::commitDetail(QString sha)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    const ShellResult result = co_await shell().runChecked(LogParser::commitDetailArguments(sha));
+    const QStringList arguments =
+        LogParser::commitDetailArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    const ShellResult result = co_await shell().runChecked(arguments);
     const QList<CommitInfo> commits = LogParser::parse(result.stdoutData);
     if (commits.isEmpty())
         throw GitRepositoryError::commitNotFound(sha);
@@ -89,18 +90,19 @@ QCoro::Task<CommitInfo> HistoryCommands::commitDetail(QString sha)
 QCoro::Task<QStringList> HistoryCommands::commitIDs(QString base, QString tip)
 {
     const auto alive = keepAlive();
-    requireRevision(base, &GitRepositoryError::commitNotFound);
-    requireRevision(tip, &GitRepositoryError::commitNotFound);
-    const ShellResult result = co_await shell().runChecked(LogParser::rangeArguments(base, tip));
+    const QString& from = GitArgs::checkedRevision(base, &GitRepositoryError::commitNotFound);
+    const QStringList arguments =
+        LogParser::rangeArguments(from, GitArgs::checkedRevision(tip, &GitRepositoryError::commitNotFound));
+    const ShellResult result = co_await shell().runChecked(arguments);
     co_return LogParser::parseCommitIDs(result.stdoutData);
 }
 
 QCoro::Task<bool> HistoryCommands::isAncestor(QString ancestor, QString descendant)
 {
     const auto alive = keepAlive();
-    requireRevision(ancestor, &GitRepositoryError::commitNotFound);
-    requireRevision(descendant, &GitRepositoryError::commitNotFound);
-    const QStringList arguments{QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), ancestor, descendant};
+    GitArgs arguments({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor")});
+    arguments.revision(ancestor, &GitRepositoryError::commitNotFound)
+        .revision(descendant, &GitRepositoryError::commitNotFound);
     const ShellResult result = co_await shell().run(arguments);
     co_return result.succeeded();
 }
@@ -108,18 +110,18 @@ QCoro::Task<bool> HistoryCommands::isAncestor(QString ancestor, QString descenda
 QCoro::Task<std::optional<QString>> HistoryCommands::forkPoint(QString upstream, QString branch)
 {
     const auto alive = keepAlive();
-    requireRevision(upstream, &GitRepositoryError::branchNotFound);
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
-    const QStringList arguments{QStringLiteral("merge-base"), QStringLiteral("--fork-point"), upstream, branch};
+    GitArgs arguments({QStringLiteral("merge-base"), QStringLiteral("--fork-point")});
+    arguments.revision(upstream, &GitRepositoryError::branchNotFound)
+        .revision(branch, &GitRepositoryError::branchNotFound);
     co_return trimmedOutput(co_await shell().run(arguments));
 }
 
 QCoro::Task<std::optional<QString>> HistoryCommands::nameRelativeToRefs(QString sha)
 {
     const auto alive = keepAlive();
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
-    const QStringList arguments{QStringLiteral("name-rev"), QStringLiteral("--name-only"),
-                                QStringLiteral("--no-undefined"), QStringLiteral("--exclude=tags/*"), sha};
+    GitArgs arguments({QStringLiteral("name-rev"), QStringLiteral("--name-only"), QStringLiteral("--no-undefined"),
+                       QStringLiteral("--exclude=tags/*")});
+    arguments.revision(sha, &GitRepositoryError::commitNotFound);
     co_return trimmedOutput(co_await shell().run(arguments));
 }
 
@@ -133,11 +135,11 @@ QCoro::Task<QList<ReflogEntry>> HistoryCommands::reflog(int maxCount)
 QCoro::Task<BranchComparison> HistoryCommands::compareBranches(QString base, QString compare)
 {
     const auto alive = keepAlive();
-    requireRevision(base, &GitRepositoryError::branchNotFound);
-    requireRevision(compare, &GitRepositoryError::branchNotFound);
+    const QString& from = GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound);
+    const QString& to = GitArgs::checkedRevision(compare, &GitRepositoryError::branchNotFound);
     const GitShell shell = context().shell;
-    auto listing = shell.runChecked(LogParser::compareArguments(base, compare));
-    auto diffing = shell.runChecked(NumstatParser::arguments(base + QStringLiteral("...") + compare));
+    auto listing = shell.runChecked(LogParser::compareArguments(from, to));
+    auto diffing = shell.runChecked(NumstatParser::arguments(from + QStringLiteral("...") + to));
     const ShellResult commits = co_await std::move(listing);
     const ShellResult files = co_await std::move(diffing);
     BranchComparison comparison = co_await parseInBackground(commits.stdoutData, &LogParser::parseComparison);
@@ -180,11 +182,11 @@ QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("resetToCommit"));
-    requireRevision(sha, &GitRepositoryError::commitNotFound);
     const QString modeName = resetModeName(mode);
+    GitArgs arguments({QStringLiteral("reset"), QStringLiteral("--") + modeName});
+    arguments.revision(sha, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
            logName().constData());
-    const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, sha};
     co_await shell().runChecked(arguments);
     co_await head().refreshCurrentBranch();
     qCInfo(lcGitRepository, "Reset complete in %s", logName().constData());
@@ -193,25 +195,26 @@ QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
 QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
 {
     const auto alive = keepAlive();
-    for (const QString& sha : std::as_const(shas))
-        requireRevision(sha, &GitRepositoryError::commitNotFound);
+    // Every vector is built before the first runs: one refused commit exports none.
+    QList<GitArgs> formats;
+    for (const QString& sha : std::as_const(shas)) {
+        GitArgs arguments({QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout")});
+        formats.append(arguments.revision(sha, &GitRepositoryError::commitNotFound));
+    }
     qCInfo(lcGitRepository, "Formatting %ld patches in %s", static_cast<long>(shas.size()), logName().constData());
     const GitShell shell = context().shell;
     QByteArray patches;
-    for (const QString& sha : std::as_const(shas)) {
-        const QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
-                                    sha};
+    for (const GitArgs& arguments : std::as_const(formats))
         patches += (co_await shell.runChecked(arguments)).stdoutData;
-    }
     co_return patches;
 }
 
 QCoro::Task<void> HistoryCommands::archive(QString revision, QString file)
 {
     const auto alive = keepAlive();
-    requireRevision(revision, &GitRepositoryError::commitNotFound);
+    GitArgs arguments({QStringLiteral("archive"), QStringLiteral("--output=") + file});
+    arguments.revision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Archiving %s in %s", printable(revision).constData(), logName().constData());
-    const QStringList arguments{QStringLiteral("archive"), QStringLiteral("--output=") + file, revision};
     co_await shell().runChecked(arguments);
 }
 

@@ -4,7 +4,6 @@
 #include "Core/Logging.h"
 #include "Parsers/AttributeParser.h"
 #include "Parsers/SubmoduleParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 

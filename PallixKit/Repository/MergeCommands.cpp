@@ -5,7 +5,6 @@
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Repository/FailureKeeping.h"
-#include "Repository/RevisionArgument.h"
 
 namespace pallix {
 
@@ -44,7 +43,7 @@ QCoro::Task<void> MergeCommands::continueInProgress(QString verb)
 {
     const auto alive = keepAlive();
     qCInfo(lcGitRepository, "Continuing %s in %s", qUtf8Printable(verb), logName().constData());
-    const QStringList arguments{verb, QStringLiteral("--continue")};
+    const GitArgs arguments({verb, QStringLiteral("--continue")});
     co_await runThenRedetect(arguments, QStringLiteral("continue-") + verb, noEditor());
 }
 
@@ -61,11 +60,11 @@ QCoro::Task<void> MergeCommands::merge(QString branch)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("merge"));
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("merge")});
+    arguments.revision(branch, &GitRepositoryError::branchNotFound);
     const QString into = head().currentBranch() ? head().currentBranch()->name : QStringLiteral("HEAD");
     qCInfo(lcGitRepository, "Merging %s into %s in %s", qUtf8Printable(branch), qUtf8Printable(into),
            logName().constData());
-    const QStringList arguments{QStringLiteral("merge"), branch};
     co_await runThenRedetect(arguments, QStringLiteral("merge"));
 }
 
@@ -80,9 +79,9 @@ QCoro::Task<void> MergeCommands::rebase(QString onto)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("rebase"));
-    requireRevision(onto, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("rebase")});
+    arguments.revision(onto, &GitRepositoryError::branchNotFound);
     qCInfo(lcGitRepository, "Rebasing onto %s in %s", qUtf8Printable(onto), logName().constData());
-    const QStringList arguments{QStringLiteral("rebase"), onto};
     co_await runThenRedetect(arguments, QStringLiteral("rebase"));
 }
 
@@ -104,9 +103,9 @@ QCoro::Task<void> MergeCommands::cherryPick(QString commit)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("cherryPick"));
-    requireRevision(commit, &GitRepositoryError::commitNotFound);
+    GitArgs arguments({QStringLiteral("cherry-pick")});
+    arguments.revision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Cherry-picking %s in %s", qUtf8Printable(commit), logName().constData());
-    const QStringList arguments{QStringLiteral("cherry-pick"), commit};
     co_await runThenRedetect(arguments, QStringLiteral("cherry-pick"));
 }
 
@@ -121,9 +120,9 @@ QCoro::Task<void> MergeCommands::revert(QString commit)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("revert"));
-    requireRevision(commit, &GitRepositoryError::commitNotFound);
+    GitArgs arguments({QStringLiteral("revert"), QStringLiteral("--no-edit")});
+    arguments.revision(commit, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Reverting %s in %s", qUtf8Printable(commit), logName().constData());
-    const QStringList arguments{QStringLiteral("revert"), QStringLiteral("--no-edit"), commit};
     co_await runThenRedetect(arguments, QStringLiteral("revert"));
 }
 
@@ -168,13 +167,11 @@ QCoro::Task<void> MergeCommands::bisectStart()
 QCoro::Task<void> MergeCommands::markBisect(QString mark, std::optional<QString> commit)
 {
     const auto alive = keepAlive();
+    GitArgs arguments({QStringLiteral("bisect"), mark});
     if (commit)
-        requireRevision(*commit, &GitRepositoryError::commitNotFound);
+        arguments.revision(*commit, &GitRepositoryError::commitNotFound);
     const QString suffix = commit ? QLatin1Char(' ') + *commit : QString();
     qCInfo(lcGitRepository, "Bisect %s%s in %s", qUtf8Printable(mark), qUtf8Printable(suffix), logName().constData());
-    QStringList arguments{QStringLiteral("bisect"), mark};
-    if (commit)
-        arguments << *commit;
     co_await shell().runChecked(arguments);
     co_await head().redetectStateAfter(QStringLiteral("bisect"));
 }

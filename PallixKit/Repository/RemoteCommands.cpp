@@ -8,7 +8,6 @@
 #include "Parsers/RefParser.h"
 #include "Parsers/RemoteParser.h"
 #include "Parsers/TagParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,11 +22,6 @@ GitRepositoryError noSuchRemote(const QString& name)
                                                      + QStringLiteral("'."));
 }
 
-const QString& requireRemote(const QString& remote)
-{
-    return requireRevision(remote, &noSuchRemote);
-}
-
 void report(const OperationProgress& progress, const QString& phase)
 {
     if (progress)
@@ -39,31 +33,37 @@ QString headsRef(const QString& branch)
     return QStringLiteral("refs/heads/") + branch;
 }
 
-QStringList pullArguments(const std::optional<QString>& remote, const std::optional<QString>& branch,
-                          PullStrategy strategy, const PullOptions& options)
+// The full name of a branch named from outside.
+QString checkedHeadsRef(const QString& branch)
 {
-    QStringList arguments{QStringLiteral("pull")};
+    return headsRef(GitArgs::checkedRevision(branch, &GitRepositoryError::branchNotFound));
+}
+
+GitArgs pullArguments(const std::optional<QString>& remote, const std::optional<QString>& branch,
+                      PullStrategy strategy, const PullOptions& options)
+{
+    GitArgs arguments({QStringLiteral("pull")});
     switch (strategy) {
     case PullStrategy::merge:
-        arguments << QStringLiteral("--no-rebase") << QStringLiteral("--ff");
+        arguments.add({QStringLiteral("--no-rebase"), QStringLiteral("--ff")});
         break;
     case PullStrategy::rebase:
-        arguments << QStringLiteral("--rebase");
+        arguments.add(QStringLiteral("--rebase"));
         break;
     case PullStrategy::fastForwardOnly:
-        arguments << QStringLiteral("--ff-only");
+        arguments.add(QStringLiteral("--ff-only"));
         break;
     }
-    if (options.verifySignatures)
-        arguments << QStringLiteral("--verify-signatures");
-    if (options.skipHooks)
-        arguments << QStringLiteral("--no-verify");
-    // Git takes a branch only after the remote it comes from.
-    if (remote) {
-        arguments << *remote;
-        if (branch)
-            arguments << *branch;
-    }
+    arguments.addIf(options.verifySignatures, QStringLiteral("--verify-signatures"));
+    arguments.addIf(options.skipHooks, QStringLiteral("--no-verify"));
+    if (remote)
+        arguments.revision(*remote, &noSuchRemote);
+    // Git takes a branch only after the remote it comes from; one named
+    // without a remote is left out, but refused all the same.
+    if (remote && branch)
+        arguments.revision(*branch, &GitRepositoryError::branchNotFound);
+    else if (branch)
+        GitArgs::checkedRevision(*branch, &GitRepositoryError::branchNotFound);
     return arguments;
 }
 
@@ -112,14 +112,12 @@ QCoro::Task<void> RemoteCommands::fetch(std::optional<QString> remote, Operation
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("fetch"));
+    GitArgs arguments({QStringLiteral("fetch"), QStringLiteral("--prune")});
     if (remote)
-        requireRemote(*remote);
+        arguments.revision(*remote, &noSuchRemote);
     const QString target = remote.value_or(QStringLiteral("all remotes"));
     qCInfo(lcGitRepository, "Fetching %s in %s", qUtf8Printable(target), logName().constData());
     report(progress, QStringLiteral("Fetching ") + target);
-    QStringList arguments{QStringLiteral("fetch"), QStringLiteral("--prune")};
-    if (remote)
-        arguments << *remote;
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Fetch complete in %s", logName().constData());
 }
@@ -128,13 +126,11 @@ QCoro::Task<void> RemoteCommands::fastForwardBranch(QString localBranch, QString
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("fastForwardBranch"));
-    requireRevision(localBranch, &GitRepositoryError::branchNotFound);
-    requireRemote(remote);
-    requireRevision(remoteBranch, &GitRepositoryError::branchNotFound);
+    const QString localRef = checkedHeadsRef(localBranch);
+    GitArgs arguments({QStringLiteral("fetch")});
+    arguments.revision(remote, &noSuchRemote).add(checkedHeadsRef(remoteBranch) + QLatin1Char(':') + localRef);
     qCInfo(lcGitRepository, "Fast-forwarding %s from %s/%s", qUtf8Printable(localBranch), qUtf8Printable(remote),
            qUtf8Printable(remoteBranch));
-    const QStringList arguments{QStringLiteral("fetch"), remote,
-                                headsRef(remoteBranch) + QLatin1Char(':') + headsRef(localBranch)};
     co_await shell().runChecked(arguments);
 }
 
@@ -143,16 +139,13 @@ QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, std::optio
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("pull"));
-    if (remote)
-        requireRemote(*remote);
-    if (branch)
-        requireRevision(*branch, &GitRepositoryError::branchNotFound);
+    const GitArgs arguments = pullArguments(remote, branch, strategy, options);
     const QString source = remote.value_or(QStringLiteral("upstream"));
     qCInfo(lcGitRepository, "Pulling (%s) from %s in %s", qUtf8Printable(pullStrategyName(strategy)),
            qUtf8Printable(source), logName().constData());
     report(progress, QStringLiteral("Pulling from ") + source);
     // A pull that stopped on a conflict leaves a merge or rebase in progress.
-    co_await runThenRedetect(pullArguments(remote, branch, strategy, options), QStringLiteral("pull"));
+    co_await runThenRedetect(arguments, QStringLiteral("pull"));
     qCInfo(lcGitRepository, "Pull complete in %s", logName().constData());
 }
 
@@ -168,21 +161,16 @@ QCoro::Task<void> RemoteCommands::push(QString remote, QString branch, bool forc
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("push"));
-    requireRemote(remote);
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.addIf(forceWithLease, QStringLiteral("--force-with-lease"));
+    arguments.addIf(setUpstream, QStringLiteral("-u"));
+    if (options.recurseSubmodules)
+        arguments.add(QStringLiteral("--recurse-submodules=") + submodulePushModeValue(*options.recurseSubmodules));
+    arguments.addIf(options.skipHooks, QStringLiteral("--no-verify"));
+    arguments.revision(remote, &noSuchRemote).add(QStringLiteral("HEAD:") + checkedHeadsRef(branch));
     qCInfo(lcGitRepository, "Pushing to %s/%s in %s", qUtf8Printable(remote), qUtf8Printable(branch),
            logName().constData());
     report(progress, QStringLiteral("Pushing to ") + remote);
-    QStringList arguments{QStringLiteral("push")};
-    if (forceWithLease)
-        arguments << QStringLiteral("--force-with-lease");
-    if (setUpstream)
-        arguments << QStringLiteral("-u");
-    if (options.recurseSubmodules)
-        arguments << QStringLiteral("--recurse-submodules=") + submodulePushModeValue(*options.recurseSubmodules);
-    if (options.skipHooks)
-        arguments << QStringLiteral("--no-verify");
-    arguments << remote << QStringLiteral("HEAD:") + headsRef(branch);
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Push complete in %s", logName().constData());
 }
@@ -192,21 +180,19 @@ QCoro::Task<void> RemoteCommands::push(std::optional<QString> remote, bool force
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("push"));
-    if (remote)
-        requireRemote(*remote);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.addIf(forceWithLease, QStringLiteral("--force-with-lease"));
+    if (setUpstream)
+        arguments.add(QStringLiteral("-u")).revision(remote.value_or(QStringLiteral("origin")), &noSuchRemote);
+    else if (remote)
+        arguments.revision(*remote, &noSuchRemote);
     const GitShell shell = context().shell;
     qCInfo(lcGitRepository, "Pushing%s to %s in %s", forceWithLease ? " --force-with-lease" : "",
            qUtf8Printable(remote.value_or(QStringLiteral("default"))), logName().constData());
     report(progress, QStringLiteral("Pushing to ") + remote.value_or(QStringLiteral("the upstream")));
-    QStringList arguments{QStringLiteral("push")};
-    if (forceWithLease)
-        arguments << QStringLiteral("--force-with-lease");
     if (setUpstream) {
         const ShellResult name = co_await shell.runChecked(currentBranchNameArguments());
-        arguments << QStringLiteral("-u") << remote.value_or(QStringLiteral("origin"))
-                  << name.stdoutText().trimmed();
-    } else if (remote) {
-        arguments << *remote;
+        arguments.add(name.stdoutText().trimmed());
     }
     co_await shell.runChecked(arguments);
     qCInfo(lcGitRepository, "Push complete in %s", logName().constData());
@@ -217,15 +203,13 @@ QCoro::Task<void> RemoteCommands::pushBranch(QString localBranch, QString remote
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("pushBranch"));
-    requireRevision(localBranch, &GitRepositoryError::branchNotFound);
-    requireRemote(remote);
-    requireRevision(remoteBranch, &GitRepositoryError::branchNotFound);
+    const QString localRef = checkedHeadsRef(localBranch);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.addIf(setUpstream, QStringLiteral("-u"))
+        .revision(remote, &noSuchRemote)
+        .add(localRef + QLatin1Char(':') + checkedHeadsRef(remoteBranch));
     qCInfo(lcGitRepository, "Pushing %s to %s/%s", qUtf8Printable(localBranch), qUtf8Printable(remote),
            qUtf8Printable(remoteBranch));
-    QStringList arguments{QStringLiteral("push")};
-    if (setUpstream)
-        arguments << QStringLiteral("-u");
-    arguments << remote << headsRef(localBranch) + QLatin1Char(':') + headsRef(remoteBranch);
     co_await shell().runChecked(arguments);
 }
 
@@ -233,14 +217,14 @@ QCoro::Task<void> RemoteCommands::publishCurrentBranch(QString remote)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("publishCurrentBranch"));
-    requireRemote(remote);
+    GitArgs arguments({QStringLiteral("push"), QStringLiteral("-u")});
+    arguments.revision(remote, &noSuchRemote);
     const GitShell shell = context().shell;
     const ShellResult name = co_await shell.runChecked(currentBranchNameArguments());
     const QString branch = name.stdoutText().trimmed();
     qCInfo(lcGitRepository, "Publishing %s to %s in %s", qUtf8Printable(branch), qUtf8Printable(remote),
            logName().constData());
-    const QStringList arguments{QStringLiteral("push"), QStringLiteral("-u"), remote,
-                                headsRef(branch) + QLatin1Char(':') + headsRef(branch)};
+    arguments.add(headsRef(branch) + QLatin1Char(':') + headsRef(branch));
     co_await shell.runChecked(arguments);
 }
 
@@ -250,7 +234,8 @@ QCoro::Task<void> RemoteCommands::sync(QString remote, PullStrategy strategy, Op
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("sync"));
-    requireRemote(remote);
+    // Refused before anything runs: the remote reaches git only when the branch has no upstream yet.
+    GitArgs::checkedRevision(remote, &noSuchRemote);
     qCInfo(lcGitRepository, "Syncing with %s in %s", qUtf8Printable(remote), logName().constData());
     const std::optional<AheadBehind> tracking = co_await RepositoryHead::readUpstreamCounts(shell());
     if (!tracking) {
@@ -269,20 +254,20 @@ QCoro::Task<void> RemoteCommands::deleteRemoteBranch(QString name, QString remot
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("deleteRemoteBranch"));
-    requireRevision(name, &GitRepositoryError::branchNotFound);
-    requireRemote(remote);
+    const QString& branch = GitArgs::checkedRevision(name, &GitRepositoryError::branchNotFound);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.revision(remote, &noSuchRemote).add({QStringLiteral("--delete"), branch});
     qCInfo(lcGitRepository, "Deleting %s on %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
            logName().constData());
-    const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("--delete"), name};
     co_await shell().runChecked(arguments);
 }
 
 QCoro::Task<std::optional<QString>> RemoteCommands::remoteDefaultBranch(QString remote)
 {
     const auto alive = keepAlive();
-    requireRemote(remote);
     const QStringList arguments{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
-                                QStringLiteral("refs/remotes/") + remote + QStringLiteral("/HEAD")};
+                                QStringLiteral("refs/remotes/") + GitArgs::checkedRevision(remote, &noSuchRemote)
+                                    + QStringLiteral("/HEAD")};
     const ShellResult result = co_await shell().run(arguments);
     const QString name = result.stdoutText().trimmed();
     const QString prefix = remote + QLatin1Char('/');
@@ -294,10 +279,10 @@ QCoro::Task<std::optional<QString>> RemoteCommands::remoteDefaultBranch(QString 
 QCoro::Task<bool> RemoteCommands::remoteBranchExists(QString remote, QString branch)
 {
     const auto alive = keepAlive();
-    requireRemote(remote);
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
-    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                                QStringLiteral("refs/remotes/") + remote + QLatin1Char('/') + branch};
+    const QString remoteRefs = QStringLiteral("refs/remotes/") + GitArgs::checkedRevision(remote, &noSuchRemote);
+    const QStringList arguments{
+        QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+        remoteRefs + QLatin1Char('/') + GitArgs::checkedRevision(branch, &GitRepositoryError::branchNotFound)};
     const ShellResult result = co_await shell().run(arguments);
     co_return result.succeeded();
 }
@@ -305,10 +290,8 @@ QCoro::Task<bool> RemoteCommands::remoteBranchExists(QString remote, QString bra
 QCoro::Task<bool> RemoteCommands::branchExistsOnServer(QString remote, QString branch)
 {
     const auto alive = keepAlive();
-    requireRemote(remote);
-    requireRevision(branch, &GitRepositoryError::branchNotFound);
-    const QStringList arguments{QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
-                                remote, branch};
+    GitArgs arguments({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads")});
+    arguments.revision(remote, &noSuchRemote).revision(branch, &GitRepositoryError::branchNotFound);
     const ShellResult result = co_await shell().run(arguments);
     if (!result.succeeded())
         co_return false;

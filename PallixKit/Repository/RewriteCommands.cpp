@@ -6,7 +6,6 @@
 #include "Git/GitRepositoryError.h"
 #include "Parsers/ObjectID.h"
 #include "Repository/FailureKeeping.h"
-#include "Repository/RevisionArgument.h"
 #include "Repository/SequenceEditorScript.h"
 
 #include <QDir>
@@ -147,7 +146,7 @@ struct Rewrite {
 
 // "rebase -i" from the parent of the oldest commit (or "--root" when that is
 // the first commit), keeping merges when one sits in the replayed range.
-QCoro::Task<QStringList> rewriteArguments(GitShell shell, QString oldest)
+QCoro::Task<GitArgs> rewriteArguments(GitShell shell, QString oldest)
 {
     const std::optional<QString> base = co_await parentOf(shell, oldest);
     QString range = QStringLiteral("HEAD");
@@ -156,13 +155,9 @@ QCoro::Task<QStringList> rewriteArguments(GitShell shell, QString oldest)
     const QStringList mergeCount{QStringLiteral("rev-list"), QStringLiteral("--min-parents=2"),
                                  QStringLiteral("--count"), range};
     const ShellResult merges = co_await shell.runChecked(mergeCount);
-    QStringList arguments{QStringLiteral("rebase"), QStringLiteral("-i")};
-    if (merges.stdoutText().trimmed().toInt() > 0)
-        arguments << QStringLiteral("--rebase-merges");
-    if (base)
-        arguments << *base;
-    else
-        arguments << QStringLiteral("--root");
+    GitArgs arguments({QStringLiteral("rebase"), QStringLiteral("-i")});
+    arguments.addIf(merges.stdoutText().trimmed().toInt() > 0, QStringLiteral("--rebase-merges"));
+    arguments.add(base.value_or(QStringLiteral("--root")));
     co_return arguments;
 }
 
@@ -186,7 +181,7 @@ QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite,
     const RepositoryState before = co_await readState();
     if (isRebasing(before))
         throw GitRepositoryError::rebaseStopped();
-    const QStringList arguments = co_await rewriteArguments(shell, rewrite.oldest);
+    const GitArgs arguments = co_await rewriteArguments(shell, rewrite.oldest);
     QStringList scripts{Script::retagScript(rewrite.targets, rewrite.verb)};
     // Merge commits are remade by "merge -C" lines, which the retagging leaves alone.
     if (rewrite.verb == QLatin1String("drop"))
@@ -244,8 +239,11 @@ QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("rebaseInteractive"));
+    GitArgs arguments({QStringLiteral("rebase"), QStringLiteral("-i")});
     if (onto)
-        requireRevision(*onto, &GitRepositoryError::commitNotFound);
+        arguments.revision(*onto, &GitRepositoryError::commitNotFound);
+    else
+        arguments.add(QStringLiteral("--root"));
     for (const RebaseStep& step : std::as_const(steps))
         requireCommitHash(step.sha);
     qCInfo(lcGitRepository, "Interactive rebase of %ld commits onto %s in %s", long(steps.size()),
@@ -268,8 +266,6 @@ QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto
         }
         const QString todoPath = QDir(folder).filePath(QStringLiteral("todo"));
         co_await runner->writeString(Script::todoText(steps, messageFiles), todoPath);
-        QStringList arguments{QStringLiteral("rebase"), QStringLiteral("-i")};
-        arguments << onto.value_or(QStringLiteral("--root"));
         const QStringList scripts{Script::copyTodoScript(todoPath)};
         failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
     } catch (...) {

@@ -13,8 +13,6 @@
 #include "Process/ProcessError.h"
 #include "Repository/BackgroundParse.h"
 #include "Repository/FailureKeeping.h"
-#include "Repository/LiteralPaths.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QUuid>
@@ -156,13 +154,13 @@ QCoro::Task<void> StashCommands::stashCreate(QString message, bool includeUntrac
     qCInfo(lcGitRepository, "Creating stash%s%s in %s", fileCount.constData(), quotedMessage.constData(),
            name.constData());
 
-    QStringList arguments{QStringLiteral("stash"), QStringLiteral("push")};
-    if (includeUntracked)
-        arguments << QStringLiteral("--include-untracked");
+    GitArgs arguments({QStringLiteral("stash"), QStringLiteral("push")});
+    arguments.addIf(includeUntracked, QStringLiteral("--include-untracked"));
     if (!message.isEmpty())
-        arguments << QStringLiteral("-m") << message;
+        arguments.add({QStringLiteral("-m"), message});
+    // stash matches the paths with magic pathspecs of its own, which literal mode breaks.
     if (!paths.isEmpty())
-        arguments << QStringLiteral("--") << paths;
+        arguments.pathspecs(paths);
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Stash created in %s", name.constData());
 }
@@ -176,7 +174,7 @@ QCoro::Task<void> StashCommands::stashApply(int index, bool drop)
     const QString verb = drop ? QStringLiteral("pop") : QStringLiteral("apply");
     qCInfo(lcGitRepository, "Stash %s stash@{%ld} in %s", verb.toUtf8().constData(), static_cast<long>(index),
            logName().constData());
-    const QStringList arguments{QStringLiteral("stash"), verb, stashSelector(index)};
+    const GitArgs arguments({QStringLiteral("stash"), verb, stashSelector(index)});
     // A stash that conflicts is reported on standard output only.
     const KeptFailure failure = co_await runKeepingFailure(shell(), arguments);
     failure.rethrowIfAny();

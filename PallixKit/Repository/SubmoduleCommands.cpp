@@ -2,11 +2,11 @@
 #include "Repository/SubmoduleCommands.h"
 
 #include "Core/Logging.h"
+#include "Git/GitRepositoryError.h"
 #include "Parsers/AttributeParser.h"
 #include "Parsers/StashParser.h"
 #include "Parsers/SubmoduleParser.h"
 #include "Parsers/WorktreeParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 
@@ -59,8 +59,9 @@ QCoro::Task<void> SubmoduleCommands::initSubmodule(QString path)
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("initSubmodule"));
     qCInfo(lcGitRepository, "Initializing submodule '%s'", printable(path).constData());
-    const QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
-                                QStringLiteral("--recursive"), QStringLiteral("--"), path};
+    GitArgs arguments({QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+                       QStringLiteral("--recursive")});
+    arguments.pathspecs({path});
     co_await shell().runChecked(arguments);
 }
 
@@ -70,8 +71,8 @@ QCoro::Task<void> SubmoduleCommands::updateSubmodule(QString path)
     const WriteScope write = beginWrite(QStringLiteral("updateSubmodule"));
     const QByteArray name = logName();
     qCInfo(lcGitRepository, "Updating submodule '%s' in %s", printable(path).constData(), name.constData());
-    const QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
-                                QStringLiteral("--"), path};
+    GitArgs arguments({QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init")});
+    arguments.pathspecs({path});
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Submodule update complete in %s", name.constData());
 }
@@ -82,11 +83,9 @@ QCoro::Task<void> SubmoduleCommands::updateSubmodule(QString path, bool toRemote
     const WriteScope write = beginWrite(QStringLiteral("updateSubmodule"));
     qCInfo(lcGitRepository, "Updating submodule '%s'%s", printable(path).constData(),
            toRemote ? " (remote)" : "");
-    QStringList arguments{QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
-                          QStringLiteral("--recursive")};
-    if (toRemote)
-        arguments << QStringLiteral("--remote");
-    arguments << QStringLiteral("--") << path;
+    GitArgs arguments({QStringLiteral("submodule"), QStringLiteral("update"), QStringLiteral("--init"),
+                       QStringLiteral("--recursive")});
+    arguments.addIf(toRemote, QStringLiteral("--remote")).pathspecs({path});
     co_await shell().runChecked(arguments);
 }
 
@@ -105,10 +104,11 @@ QCoro::Task<void> SubmoduleCommands::addSubmodule(QString url, QString path, std
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("addSubmodule"));
     qCInfo(lcGitRepository, "Adding submodule %s at '%s'", printable(url).constData(), printable(path).constData());
-    QStringList arguments{QStringLiteral("submodule"), QStringLiteral("add")};
+    GitArgs arguments({QStringLiteral("submodule"), QStringLiteral("add")});
     if (branch && !branch->isEmpty())
-        arguments << QStringLiteral("-b") << requireRevision(*branch, &GitRepositoryError::branchNotFound);
-    arguments << QStringLiteral("--") << url << path;
+        arguments.add(QStringLiteral("-b")).revision(*branch, &GitRepositoryError::branchNotFound);
+    // After "--" the URL and the path are read as the values they are, not as options.
+    arguments.add({QStringLiteral("--"), url, path});
     co_await shell().runChecked(arguments);
 }
 
@@ -127,10 +127,11 @@ QCoro::Task<void> SubmoduleCommands::removeSubmodule(QString path)
         gitmodules = co_await runner->contents(gitmodulesPath);
     const std::optional<QString> folder = submoduleRepositoryFolder(gitDirectory, gitmodules, path);
 
-    const QStringList deinit{QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f"),
-                             QStringLiteral("--"), path};
+    GitArgs deinit({QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f")});
+    deinit.pathspecs({path});
     co_await shell.runChecked(deinit);
-    const QStringList remove{QStringLiteral("rm"), QStringLiteral("-f"), QStringLiteral("--"), path};
+    GitArgs remove({QStringLiteral("rm"), QStringLiteral("-f")});
+    remove.pathspecs({path});
     co_await shell.runChecked(remove);
     if (folder && co_await runner->fileExists(*folder))
         co_await runner->removeItem(*folder);

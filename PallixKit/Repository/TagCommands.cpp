@@ -7,7 +7,6 @@
 #include "Parsers/RefParser.h"
 #include "Parsers/RemoteParser.h"
 #include "Parsers/TagParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,11 +19,6 @@ GitRepositoryError noSuchRemote(const QString& name)
 {
     return GitRepositoryError::remoteOperationFailed(QStringLiteral("There is no remote named '") + name
                                                      + QStringLiteral("'."));
-}
-
-const QString& requireRemote(const QString& remote)
-{
-    return requireRevision(remote, &noSuchRemote);
 }
 
 }  // namespace
@@ -55,19 +49,17 @@ QCoro::Task<void> TagCommands::createTag(QString name, QString target, QString m
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("createTag"));
-    requireRevision(name, &GitRepositoryError::tagNotFound);
-    requireRevision(target, &GitRepositoryError::commitNotFound);
-    qCInfo(lcGitRepository, "Creating tag %s in %s", qUtf8Printable(name), logName().constData());
-    QStringList arguments{QStringLiteral("tag")};
     // A message makes the tag annotated; a signature needs an annotated tag,
     // and without "-m" git would open an editor for its message.
-    if (sign)
-        arguments << QStringLiteral("-s") << name << QStringLiteral("-m") << message;
-    else if (!message.isEmpty())
-        arguments << QStringLiteral("-a") << name << QStringLiteral("-m") << message;
-    else
-        arguments << name;
-    arguments << target;
+    const bool annotated = sign || !message.isEmpty();
+    GitArgs arguments({QStringLiteral("tag")});
+    if (annotated)
+        arguments.add(sign ? QStringLiteral("-s") : QStringLiteral("-a"));
+    arguments.revision(name, &GitRepositoryError::tagNotFound);
+    if (annotated)
+        arguments.add({QStringLiteral("-m"), message});
+    arguments.revision(target, &GitRepositoryError::commitNotFound);
+    qCInfo(lcGitRepository, "Creating tag %s in %s", qUtf8Printable(name), logName().constData());
     co_await shell().runChecked(arguments);
 }
 
@@ -75,9 +67,9 @@ QCoro::Task<void> TagCommands::deleteTag(QString name)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("deleteTag"));
-    requireRevision(name, &GitRepositoryError::tagNotFound);
+    GitArgs arguments({QStringLiteral("tag"), QStringLiteral("-d")});
+    arguments.revision(name, &GitRepositoryError::tagNotFound);
     qCInfo(lcGitRepository, "Deleting tag %s in %s", qUtf8Printable(name), logName().constData());
-    const QStringList arguments{QStringLiteral("tag"), QStringLiteral("-d"), name};
     co_await shell().runChecked(arguments);
 }
 
@@ -85,11 +77,12 @@ QCoro::Task<void> TagCommands::pushTag(QString name, QString remote)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("pushTag"));
-    requireRevision(name, &GitRepositoryError::tagNotFound);
-    requireRemote(remote);
+    const QString tagRef =
+        QStringLiteral("refs/tags/") + GitArgs::checkedRevision(name, &GitRepositoryError::tagNotFound);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.revision(remote, &noSuchRemote).add(tagRef);
     qCInfo(lcGitRepository, "Pushing tag '%s' to %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
            logName().constData());
-    const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("refs/tags/") + name};
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "Tag push complete in %s", logName().constData());
 }
@@ -98,9 +91,9 @@ QCoro::Task<void> TagCommands::pushAllTags(QString remote)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("pushAllTags"));
-    requireRemote(remote);
+    GitArgs arguments({QStringLiteral("push")});
+    arguments.revision(remote, &noSuchRemote).add(QStringLiteral("--tags"));
     qCInfo(lcGitRepository, "Pushing all tags to %s in %s", qUtf8Printable(remote), logName().constData());
-    const QStringList arguments{QStringLiteral("push"), remote, QStringLiteral("--tags")};
     co_await shell().runChecked(arguments);
     qCInfo(lcGitRepository, "All tags pushed in %s", logName().constData());
 }

@@ -9,8 +9,6 @@
 #include "Parsers/FileListParser.h"
 #include "Parsers/StatusParser.h"
 #include "Repository/BackgroundParse.h"
-#include "Repository/LiteralPaths.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,15 +18,6 @@
 namespace pallix {
 
 namespace {
-
-const QString separator = QStringLiteral("--");
-
-QStringList withPaths(QStringList arguments, const QStringList& paths)
-{
-    arguments.append(separator);
-    arguments.append(paths);
-    return arguments;
-}
 
 // False before the first commit.
 QCoro::Task<bool> hasHead(GitShell shell)
@@ -121,8 +110,9 @@ QCoro::Task<void> WorkingTreeCommands::stage(QStringList paths)
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Staging %ld paths in %s", long(paths.size()), logName().constData());
-    const QStringList arguments = withPaths(QStringList{QStringLiteral("add")}, paths);
-    co_await shell().runChecked(arguments, literalPaths());
+    GitArgs arguments({QStringLiteral("add")});
+    arguments.paths(paths);
+    co_await shell().runChecked(arguments);
 }
 
 QCoro::Task<void> WorkingTreeCommands::stageAll()
@@ -145,12 +135,13 @@ QCoro::Task<void> WorkingTreeCommands::unstage(QStringList paths)
     const bool headExists = co_await hasHead(shell);
     // restore needs a HEAD to restore from; before the first commit reset
     // takes "HEAD" as the empty tree, so the paths simply leave the index.
-    QStringList arguments;
+    GitArgs arguments;
     if (headExists)
-        arguments = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--staged")}, paths);
+        arguments.add({QStringLiteral("restore"), QStringLiteral("--staged")});
     else
-        arguments = withPaths(QStringList{QStringLiteral("reset"), QStringLiteral("HEAD")}, paths);
-    co_await shell.runChecked(arguments, literalPaths());
+        arguments.add({QStringLiteral("reset"), QStringLiteral("HEAD")});
+    arguments.paths(paths);
+    co_await shell.runChecked(arguments);
 }
 
 QCoro::Task<void> WorkingTreeCommands::unstageAll()
@@ -176,17 +167,19 @@ QCoro::Task<void> WorkingTreeCommands::discardChanges(QStringList paths)
         co_return;
     qCInfo(lcGitRepository, "Discarding changes to %ld paths in %s", long(paths.size()), logName().constData());
     const GitShell shell = context().shell;
-    const QStringList listArguments = withPaths(FileListParser::untrackedArguments(), paths);
-    const ShellResult listing = co_await shell.runChecked(listArguments, literalPaths());
+    GitArgs listArguments(FileListParser::untrackedArguments());
+    listArguments.paths(paths);
+    const ShellResult listing = co_await shell.runChecked(listArguments);
     const QStringList untracked = FileListParser::parse(listing.stdoutData);
 
     // What HEAD or the index holds among the paths. A file taken out of the
     // index but still in HEAD is listed as untracked too; it is restored, not
     // deleted.
-    QStringList knownArguments = FileListParser::trackedArguments();
+    GitArgs knownArguments(FileListParser::trackedArguments());
     if (co_await hasHead(shell))
-        knownArguments.append(QStringLiteral("--with-tree=HEAD"));
-    const ShellResult knownListing = co_await shell.runChecked(withPaths(knownArguments, paths), literalPaths());
+        knownArguments.add(QStringLiteral("--with-tree=HEAD"));
+    knownArguments.paths(paths);
+    const ShellResult knownListing = co_await shell.runChecked(knownArguments);
     const QStringList known = FileListParser::parse(knownListing.stdoutData);
     const QSet<QString> knownSet(known.cbegin(), known.cend());
 
@@ -206,16 +199,17 @@ QCoro::Task<void> WorkingTreeCommands::discardChanges(QStringList paths)
     }
     // Restoring first: when git refuses a path, no untracked file is gone yet.
     if (!tracked.isEmpty()) {
-        const QStringList restore = withPaths(QStringList{QStringLiteral("restore"), QStringLiteral("--source=HEAD"),
-                                                          QStringLiteral("--staged"), QStringLiteral("--worktree")},
-                                              tracked);
-        co_await shell.runChecked(restore, literalPaths());
+        GitArgs restore({QStringLiteral("restore"), QStringLiteral("--source=HEAD"), QStringLiteral("--staged"),
+                         QStringLiteral("--worktree")});
+        restore.paths(tracked);
+        co_await shell.runChecked(restore);
     }
     // Only the listed files go: clean is given exactly the untracked files
     // git found among the paths, never a folder.
     if (!toClean.isEmpty()) {
-        const QStringList clean = withPaths(QStringList{QStringLiteral("clean"), QStringLiteral("-f")}, toClean);
-        co_await shell.runChecked(clean, literalPaths());
+        GitArgs clean({QStringLiteral("clean"), QStringLiteral("-f")});
+        clean.paths(toClean);
+        co_await shell.runChecked(clean);
     }
 }
 
@@ -260,10 +254,10 @@ QCoro::Task<void> WorkingTreeCommands::stopTracking(QStringList paths)
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Stopping tracking of %ld paths in %s", long(paths.size()), logName().constData());
-    const QStringList arguments = withPaths(
-        QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--quiet")},
-        paths);
-    co_await shell().runChecked(arguments, literalPaths());
+    GitArgs arguments(
+        {QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--quiet")});
+    arguments.paths(paths);
+    co_await shell().runChecked(arguments);
 }
 
 // A path git tracks (a file, or a folder holding tracked files) moves with
@@ -284,8 +278,9 @@ QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
     if (co_await runner->itemKind(destination))
         throw GitRepositoryError::destinationExists(QFileInfo(destination).fileName());
 
-    const QStringList trackedArguments = withPaths(FileListParser::trackedArguments(), QStringList{from});
-    const ShellResult tracked = co_await shell.runChecked(trackedArguments, literalPaths());
+    GitArgs trackedArguments(FileListParser::trackedArguments());
+    trackedArguments.paths({from});
+    const ShellResult tracked = co_await shell.runChecked(trackedArguments);
     const QString destinationFolder = QFileInfo(destination).absolutePath();
     if (!co_await runner->itemKind(destinationFolder))
         co_await runner->createDirectory(destinationFolder);
@@ -293,25 +288,28 @@ QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
         co_await runner->moveItem(source, destination);
         co_return;
     }
-    const QStringList arguments{QStringLiteral("mv"), separator, from, to};
-    co_await shell.runChecked(arguments, literalPaths());
+    GitArgs arguments({QStringLiteral("mv")});
+    arguments.paths({from, to});
+    co_await shell.runChecked(arguments);
 }
 
 QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("restoreFile"));
-    requireRevision(revision, &GitRepositoryError::commitNotFound);
+    // Checked once for both of the vectors below, which take it as part of a word.
+    const QString& source = GitArgs::checkedRevision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Restoring %s from %s", qUtf8Printable(path), qUtf8Printable(revision));
     const GitShell shell = context().shell;
     if (!revisionPath || *revisionPath == path) {
-        const QStringList arguments{QStringLiteral("restore"), QStringLiteral("--source=") + revision,
-                                    QStringLiteral("--worktree"), separator, path};
-        co_await shell.runChecked(arguments, literalPaths());
+        GitArgs arguments(
+            {QStringLiteral("restore"), QStringLiteral("--source=") + source, QStringLiteral("--worktree")});
+        arguments.paths({path});
+        co_await shell.runChecked(arguments);
         co_return;
     }
     // restore only knows one path; the content of the old one is written under the new.
-    const QStringList arguments{QStringLiteral("show"), revision + QLatin1Char(':') + *revisionPath};
+    const QStringList arguments{QStringLiteral("show"), source + QLatin1Char(':') + *revisionPath};
     const ShellResult content = co_await shell.runChecked(arguments);
     co_await shell.runner()->write(content.stdoutData, QDir(context().path).absoluteFilePath(path), false);
 }
@@ -397,15 +395,18 @@ QCoro::Task<void> WorkingTreeCommands::resolveConflict(QString path, ConflictSid
                                                  QStringLiteral("error: path '") + path
                                                      + QStringLiteral("' is not in conflict\n"));
         }
-        const QStringList remove{QStringLiteral("rm"), separator, path};
-        co_await shell.runChecked(remove, literalPaths());
+        GitArgs remove({QStringLiteral("rm")});
+        remove.paths({path});
+        co_await shell.runChecked(remove);
         co_return;
     }
     // checkout writes the side through the file's filters (line endings, LFS).
-    const QStringList take{QStringLiteral("checkout"), QStringLiteral("--") + conflictSideName(side), separator, path};
-    const QStringList add{QStringLiteral("add"), separator, path};
-    co_await shell.runChecked(take, literalPaths());
-    co_await shell.runChecked(add, literalPaths());
+    GitArgs take({QStringLiteral("checkout"), QStringLiteral("--") + conflictSideName(side)});
+    take.paths({path});
+    GitArgs add({QStringLiteral("add")});
+    add.paths({path});
+    co_await shell.runChecked(take);
+    co_await shell.runChecked(add);
 }
 
 QCoro::Task<void> WorkingTreeCommands::markResolved(QString path)
@@ -415,8 +416,9 @@ QCoro::Task<void> WorkingTreeCommands::markResolved(QString path)
     qCInfo(lcGitRepository, "Marking %s resolved in %s", qUtf8Printable(path), logName().constData());
     const GitShell shell = context().shell;
     const bool present = (co_await shell.runner()->itemKind(QDir(context().path).absoluteFilePath(path))).has_value();
-    const QStringList arguments{present ? QStringLiteral("add") : QStringLiteral("rm"), separator, path};
-    co_await shell.runChecked(arguments, literalPaths());
+    GitArgs arguments({present ? QStringLiteral("add") : QStringLiteral("rm")});
+    arguments.paths({path});
+    co_await shell.runChecked(arguments);
 }
 
 }  // namespace pallix

@@ -6,7 +6,6 @@
 #include "Parsers/StashParser.h"
 #include "Parsers/SubmoduleParser.h"
 #include "Parsers/WorktreeParser.h"
-#include "Repository/RevisionArgument.h"
 
 #include <QDir>
 
