@@ -1,6 +1,9 @@
 #include "CliContext.h"
 
 #include <QFile>
+#include "JsonText.h"
+#include "Core/LosslessUtf8.h"
+
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -8,7 +11,7 @@
 namespace pallix::cli {
 
 CliContext::CliContext(QString directory, bool json, QStringList arguments)
-    : m_directory(std::move(directory)), m_json(json), m_arguments(std::move(arguments)), m_out(stdout)
+    : m_directory(std::move(directory)), m_json(json), m_arguments(std::move(arguments))
 {
 }
 
@@ -118,20 +121,21 @@ void CliContext::expectNoMoreArguments() const
 
 void CliContext::print(const QString& text)
 {
-    m_out << text;
-    if (!text.endsWith(QLatin1Char('\n')))
-        m_out << '\n';
-    m_out.flush();
+    // Bytes of names that were not UTF-8 go out as git gave them.
+    QByteArray bytes = LosslessUtf8::encode(text);
+    if (!bytes.endsWith('\n'))
+        bytes.append('\n');
+    printBytes(bytes);
 }
 
 void CliContext::printJson(const QJsonObject& object)
 {
-    print(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    printBytes(JsonText::compact(object) + '\n');
 }
 
 void CliContext::printJson(const QJsonArray& array)
 {
-    print(QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
+    printBytes(JsonText::compact(array) + '\n');
 }
 
 void CliContext::printBytes(const QByteArray& bytes)

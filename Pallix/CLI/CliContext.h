@@ -65,7 +65,6 @@ private:
     QString m_directory;
     bool m_json;
     QStringList m_arguments;
-    QTextStream m_out;
 };
 
 // Everything on standard input; a usage error when it cannot be read.

@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include "Core/LosslessUtf8.h"
 #include "Core/WaitFor.h"
 #include "Settings/Defaults.h"
 
@@ -17,8 +18,10 @@ namespace {
 
 void printError(const QString& text)
 {
-    QTextStream err(stderr);
-    err << text << (text.endsWith(QLatin1Char('\n')) ? "" : "\n");
+    QByteArray bytes = LosslessUtf8::encode(text);
+    if (!bytes.endsWith('\n'))
+        bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
 const CliCommand* findCommand(const QString& name)
@@ -77,8 +80,11 @@ int main(int argc, char** argv)
     // Standard error carries only the failure sentence; the library's log
     // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true".
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false"));
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    // Arguments are decoded from the bytes the shell passed, so a path that is
+    // not UTF-8 reaches git exactly as the user named it.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(LosslessUtf8::decode(QByteArrayView(argv[i])));
     try {
         return runCli(arguments);
     } catch (const UsageError& error) {

@@ -1,5 +1,6 @@
 #include "Parsers/AttributeParser.h"
 
+#include "Core/LosslessUtf8.h"
 #include "Parsers/ByteSplitter.h"
 
 namespace pallix::AttributeParser {
@@ -14,7 +15,7 @@ QByteArray pathsInput(const QStringList& paths)
 {
     QByteArray input;
     for (const QString& path : paths) {
-        input += path.toUtf8();
+        input += LosslessUtf8::encode(path);
         input += '\0';
     }
     return input;

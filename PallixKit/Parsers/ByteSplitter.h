@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/LosslessUtf8.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QVarLengthArray>
@@ -81,16 +83,17 @@ inline QByteArrayView trimNewlines(QByteArrayView record)
     return record;
 }
 
+// Text from git's output; bytes that are not UTF-8 are kept (see LosslessUtf8).
 inline QString utf8(QByteArrayView bytes)
 {
-    return QString::fromUtf8(bytes);
+    return LosslessUtf8::decode(bytes);
 }
 
 inline std::optional<QString> nonEmptyUtf8(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return LosslessUtf8::decode(bytes);
 }
 
 // A whole non-negative decimal number, or absent.

@@ -1,5 +1,7 @@
 #include "Parsers/QuotedPath.h"
 
+#include "Core/LosslessUtf8.h"
+
 namespace pallix::QuotedPath {
 
 namespace {
@@ -75,7 +77,7 @@ QByteArray decodeBytes(QByteArrayView field)
 
 QString decode(QByteArrayView field)
 {
-    return QString::fromUtf8(decodeBytes(field));
+    return LosslessUtf8::decode(decodeBytes(field));
 }
 
 }  // namespace pallix::QuotedPath

@@ -1,5 +1,6 @@
 #include "Process/ProcessRunner.h"
 
+#include "Core/LosslessUtf8.h"
 #include "Process/ProcessError.h"
 
 #include <QFile>
@@ -147,10 +148,10 @@ pid_t spawnChild(const ProcessRunner::Launch& launch, int stdinFd, int stdoutFd,
     CStringVector argv;
     argv.append(executable);
     for (const QString& argument : launch.arguments)
-        argv.append(argument.toUtf8());
+        argv.append(LosslessUtf8::encode(argument));
     CStringVector envp;
     for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
-        envp.append(it.key().toUtf8() + '=' + it.value().toUtf8());
+        envp.append(LosslessUtf8::encode(it.key()) + '=' + LosslessUtf8::encode(it.value()));
 
     pid_t pid = -1;
     const int failure = ::posix_spawn(&pid, executable.constData(), &actions, &attributes,
