@@ -209,6 +209,9 @@ int recountedStart(int start, int count, int newCount)
 
 std::optional<QByteArray> filePatch(const DiffResult& diff)
 {
+    // Made by hand, with no hunks: not even a header to go by.
+    if (diff.sections.isEmpty() && diff.hunks.isEmpty())
+        return std::nullopt;
     const QList<DiffSection> sections = sectionsOf(diff);
     QByteArray patch;
     for (qsizetype i = 0; i < sections.size(); ++i) {

@@ -36,7 +36,8 @@ enum class Direction {
 
 // The whole file: its header and every hunk, or its binary patch. No value
 // for a binary file whose diff git printed without --binary ("Binary files
-// ... differ"), which has nothing to apply.
+// ... differ"), nor for a diff made by hand without hunks (an unchanged
+// file's): they have nothing to apply.
 std::optional<QByteArray> filePatch(const DiffResult& diff);
 
 // One hunk, header line as git printed it. The file's header comes with it,

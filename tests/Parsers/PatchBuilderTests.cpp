@@ -234,6 +234,10 @@ TEST(PatchBuilder, NothingToApplyGivesNoPatch)
     EXPECT_EQ(PatchBuilder::linesPatch(*diff, 1, {context}, Direction::forward), std::nullopt);
     EXPECT_EQ(PatchBuilder::hunkPatch(*diff, -1), std::nullopt);
     EXPECT_EQ(PatchBuilder::hunkPatch(*diff, 1), std::nullopt);
+    // What the repository returns for a file without changes.
+    DiffResult unchanged;
+    unchanged.filePath = QStringLiteral("f.c");
+    EXPECT_EQ(PatchBuilder::filePatch(unchanged), std::nullopt);
 }
 
 // A diff made by hand has no header as git printed it: the patch names its
