@@ -21,13 +21,15 @@ namespace pallix::DiffParser {
 // ---------------------------------------------------------------------------
 // Argument vectors
 
-// The user's configuration may colour diffs, hand them to an external tool or
-// change the a/ b/ prefixes the parser reads names by; these options put
-// every diff we parse back into git's plain format.
+// The user's configuration may colour diffs, hand them to an external tool,
+// run a file's bytes through a text conversion first or change the a/ b/
+// prefixes the parser reads names by; these options put every diff we parse
+// back into git's plain format, whose lines are the file's own bytes and can
+// be written back as a patch.
 QStringList plainDiffOptions()
 {
-    return {QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"), QStringLiteral("--src-prefix=a/"),
-            QStringLiteral("--dst-prefix=b/")};
+    return {QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv"),
+            QStringLiteral("--src-prefix=a/"), QStringLiteral("--dst-prefix=b/")};
 }
 
 QStringList workingCopyArguments(const QString& path, bool staged, bool ignoreWhitespace, bool untracked)
@@ -149,6 +151,9 @@ public:
         m_position = end + 1;
         return true;
     }
+
+    // Where the line just read ends, its newline included.
+    qsizetype lineEnd() const { return std::min(m_position, m_text.size()); }
 
 private:
     QByteArrayView m_text;
@@ -339,6 +344,50 @@ private:
     qsizetype m_capacity = 0;
 };
 
+// Hands out pieces of the text being parsed as byte arrays that share its
+// storage instead of one allocation each, the way TextArena does for
+// strings. A piece keeps the whole text alive and is not followed by a NUL.
+// References to the text's block are taken in batches, so that a parse of
+// many lines costs a handful of atomic operations rather than one a line;
+// what is left of the last batch is given back at the end. Text that owns no
+// block (raw data, a literal: no capacity) is copied once.
+class ByteSlices {
+public:
+    explicit ByteSlices(const QByteArray& text)
+        : m_text(text.capacity() > 0 ? text : QByteArray(text.constData(), text.size()))
+    {
+    }
+    ByteSlices(const ByteSlices&) = delete;
+    ByteSlices& operator=(const ByteSlices&) = delete;
+    ~ByteSlices()
+    {
+        if (m_unused > 0)
+            m_text.data_ptr().d_ptr()->ref_.fetchAndSubRelaxed(m_unused);
+    }
+
+    QByteArrayView text() const { return m_text; }
+
+    // `piece` must lie within text().
+    QByteArray slice(QByteArrayView piece)
+    {
+        if (piece.isEmpty())
+            return QByteArray();
+        auto* const block = m_text.data_ptr().d_ptr();
+        if (m_unused == 0) {
+            block->ref_.fetchAndAddRelaxed(batch);
+            m_unused = batch;
+        }
+        --m_unused;
+        return QByteArray(QByteArray::DataPointer(block, const_cast<char*>(piece.data()), piece.size()));
+    }
+
+private:
+    static constexpr int batch = 4096;
+
+    QByteArray m_text;
+    int m_unused = 0;
+};
+
 // Room for a hunk's lines from its header's counts: a line is context (in
 // both counts), deleted or added, and git's hunks carry three lines of context
 // on each side. Counts from a broken header can be anything, hence the cap.
@@ -443,17 +492,71 @@ struct ParsedFile {
     }
 };
 
+// Reads one line of a file's header into `file`; false when it is not one
+// of the lines git writes there.
+bool readHeaderLine(ParsedFile& file, QByteArrayView line)
+{
+    DiffResult& result = file.result;
+    if (line.startsWith("rename from ")) {
+        result.oldPath = headerPath(line.sliced(12));
+        file.isRenamed = true;
+    } else if (line.startsWith("rename to ")) {
+        if (const std::optional<QString> path = headerPath(line.sliced(10)))
+            result.filePath = *path;
+    } else if (line.startsWith("copy from ")) {
+        result.oldPath = headerPath(line.sliced(10));
+        file.isCopied = true;
+    } else if (line.startsWith("copy to ")) {
+        if (const std::optional<QString> path = headerPath(line.sliced(8)))
+            result.filePath = *path;
+    } else if (line.startsWith("+++ ")) {
+        if (const std::optional<QString> path = headerPath(line.sliced(4), "b/"))
+            result.filePath = *path;
+    } else if (line.startsWith("new file mode ")) {
+        file.isNew = true;
+        file.newMode = octalMode(line.sliced(14));
+    } else if (line.startsWith("deleted file mode ")) {
+        file.isDeleted = true;
+        file.oldMode = octalMode(line.sliced(18));
+    } else if (line.startsWith("old mode ")) {
+        file.oldMode = octalMode(line.sliced(9));
+    } else if (line.startsWith("new mode ")) {
+        file.newMode = octalMode(line.sliced(9));
+    } else if (!line.startsWith("--- ") && !line.startsWith("index ") && !line.startsWith("similarity index ")
+               && !line.startsWith("dissimilarity index ")) {
+        return false;
+    }
+    return true;
+}
+
+// Where a file's section of the text lies, as offsets: its header runs from
+// the "diff --git" line through the last header line before anything else;
+// its binary patch from "GIT binary patch" through the blank line that ends
+// the second block of data (git writes the change and its reverse).
+struct SectionBounds {
+    qsizetype headerStart = 0;
+    qsizetype headerEnd = 0;
+    bool headerOpen = false;
+    qsizetype binaryStart = -1;
+    qsizetype binaryEnd = -1;
+    int binaryBlocks = 0;
+};
+
 // Walks the text once, handing each finished file to `emit`, which returns
 // whether the walk goes on to the next file. With `firstFileOnly` the text
 // must start with a "diff --git " line.
 template <typename Emit>
-void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
+void walk(const QByteArray& input, bool firstFileOnly, Emit&& emit)
 {
-    enum class Section { header, hunk, droppedHunk };
+    enum class Section { header, hunk, droppedHunk, binaryPatch, done };
 
+    ByteSlices bytes(input);
+    const QByteArrayView text = bytes.text();
     std::optional<ParsedFile> file;
     Section section = Section::header;
+    SectionBounds bounds;
     HunkData* hunk = nullptr;
+    DiffLine* previousLine = nullptr;  // the hunk line just read, which a "\ No newline" line marks
     int oldLine = 0;
     int newLine = 0;
     int oldLeft = 0;  // lines the hunk's header still has room for, each side
@@ -461,18 +564,30 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
     TextArena texts(text.size());
     LineIds lineIds;
 
+    const auto finishSection = [&] {
+        DiffSection& recorded = file->result.sections.emplaceBack();
+        recorded.header = bytes.slice(text.sliced(bounds.headerStart, bounds.headerEnd - bounds.headerStart));
+        if (bounds.binaryStart >= 0)
+            recorded.binaryPatch = bytes.slice(text.sliced(bounds.binaryStart, bounds.binaryEnd - bounds.binaryStart));
+    };
+
     LineReader reader(text);
     QByteArrayView line;
     while (reader.next(line)) {
         // Most lines are hunk lines: their first byte rules out both boundaries.
         const char first = line.isEmpty() ? '\0' : line.front();
         if (first == 'd' && line.startsWith("diff --git ")) {
-            if (file && !emit(std::move(*file)))
-                return;
+            if (file) {
+                finishSection();
+                if (!emit(std::move(*file)))
+                    return;
+            }
             file.emplace();
             file->result.filePath = gitLinePath(line.sliced(11));
             section = Section::header;
+            bounds = SectionBounds{line.data() - text.data(), reader.lineEnd(), true};
             hunk = nullptr;
+            previousLine = nullptr;
             continue;
         }
         if (!file) {
@@ -483,6 +598,8 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
         DiffResult& result = file->result;
 
         if (first == '@' && line.startsWith("@@ ")) {
+            bounds.headerOpen = false;
+            previousLine = nullptr;
             const std::optional<HunkHeader> numbers = parseHunkHeader(line);
             if (!numbers) {
                 section = Section::droppedHunk;
@@ -495,6 +612,7 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
             hunk->id = texts.latin1(
                 QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, hunkIndex).ptr - digits));
             hunk->header = texts.utf8(line);
+            hunk->rawHeader = bytes.slice(line);
             hunk->oldStart = numbers->oldStart;
             hunk->oldCount = numbers->oldCount;
             hunk->newStart = numbers->newStart;
@@ -513,11 +631,18 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
             // itself. A hunk takes no more lines than its header counts: what
             // follows a complete hunk (the blank line between commits in a
             // log, say) is not part of it.
+            if (first == '\\') {
+                if (previousLine)
+                    previousLine->noNewlineAtEnd = true;
+                previousLine = nullptr;
+                continue;
+            }
             const char marker = line.isEmpty() ? ' ' : first;
             const bool fits = marker == '+'   ? newLeft > 0
                               : marker == '-' ? oldLeft > 0
                               : marker == ' ' ? oldLeft > 0 && newLeft > 0
                                               : false;
+            previousLine = nullptr;
             if (!fits)
                 continue;
             DiffLine& diffLine = hunk->lines.emplaceBack();
@@ -539,44 +664,41 @@ void walk(QByteArrayView text, bool firstFileOnly, Emit&& emit)
             }
             diffLine.id = texts.latin1(lineIds.current());
             lineIds.advance();
-            diffLine.content = texts.utf8(line.isEmpty() ? line : line.sliced(1));
+            const QByteArrayView content = line.isEmpty() ? line : line.sliced(1);
+            diffLine.content = texts.utf8(content);
+            diffLine.raw = bytes.slice(content);
+            previousLine = &diffLine;
             continue;
         }
-        if (section == Section::droppedHunk)
+        if (section == Section::droppedHunk || section == Section::done)
             continue;
+        if (section == Section::binaryPatch) {
+            bounds.binaryEnd = reader.lineEnd();
+            if (line.isEmpty() && ++bounds.binaryBlocks == 2)
+                section = Section::done;
+            continue;
+        }
 
         // The header: everything between "diff --git" and the first hunk.
-        if (line.startsWith("rename from ")) {
-            result.oldPath = headerPath(line.sliced(12));
-            file->isRenamed = true;
-        } else if (line.startsWith("rename to ")) {
-            if (const std::optional<QString> path = headerPath(line.sliced(10)))
-                result.filePath = *path;
-        } else if (line.startsWith("copy from ")) {
-            result.oldPath = headerPath(line.sliced(10));
-            file->isCopied = true;
-        } else if (line.startsWith("copy to ")) {
-            if (const std::optional<QString> path = headerPath(line.sliced(8)))
-                result.filePath = *path;
-        } else if (line.startsWith("+++ ")) {
-            if (const std::optional<QString> path = headerPath(line.sliced(4), "b/"))
-                result.filePath = *path;
-        } else if (line.startsWith("Binary files ") || line.startsWith("GIT binary patch")) {
+        if (line.startsWith("GIT binary patch")) {
             result.isBinary = true;
-        } else if (line.startsWith("new file mode ")) {
-            file->isNew = true;
-            file->newMode = octalMode(line.sliced(14));
-        } else if (line.startsWith("deleted file mode ")) {
-            file->isDeleted = true;
-            file->oldMode = octalMode(line.sliced(18));
-        } else if (line.startsWith("old mode ")) {
-            file->oldMode = octalMode(line.sliced(9));
-        } else if (line.startsWith("new mode ")) {
-            file->newMode = octalMode(line.sliced(9));
+            bounds.headerOpen = false;
+            bounds.binaryStart = line.data() - text.data();
+            bounds.binaryEnd = reader.lineEnd();
+            section = Section::binaryPatch;
+        } else if (line.startsWith("Binary files ")) {
+            result.isBinary = true;
+            bounds.headerOpen = false;
+        } else if (readHeaderLine(*file, line) && bounds.headerOpen) {
+            bounds.headerEnd = reader.lineEnd();
+        } else {
+            bounds.headerOpen = false;
         }
     }
-    if (file)
+    if (file) {
+        finishSection();
         emit(std::move(*file));
+    }
 }
 
 // Hunks moved from one file's diff into another's take their place after the
@@ -604,6 +726,10 @@ bool completesTypeChange(const ParsedFile& deletion, const ParsedFile& addition)
 void joinTypeChange(DiffResult& into, DiffResult&& added)
 {
     into.isBinary = into.isBinary || added.isBinary;
+    for (DiffSection& section : added.sections) {
+        section.firstHunk += int(into.hunks.size());
+        into.sections.append(std::move(section));
+    }
     appendHunks(into, std::move(added.hunks));
     into.stats.additions += added.stats.additions;
     into.stats.deletions += added.stats.deletions;

@@ -72,7 +72,11 @@ std::optional<HunkHeader> parseHunkHeader(QByteArrayView line);
 
 // The first file of `text`, which must start with a "diff --git " line; the
 // text stops at the next such line. Hunks whose header does not parse are
-// dropped; "\ No newline at end of file" never becomes a line.
+// dropped; "\ No newline at end of file" never becomes a line but marks the
+// line before it (DiffLine::noNewlineAtEnd). Every line keeps its bytes
+// (DiffLine::raw) and every file its header and binary patch as printed
+// (DiffResult::sections), sharing the storage of `text`, so that
+// PatchBuilder can write the diff back byte for byte.
 std::optional<DiffResult> parseFile(const QByteArray& text);
 // Every file of `text`; anything before the first "diff --git " line (a
 // commit header, say) is skipped.

@@ -2,6 +2,8 @@
 
 #include "Core/LosslessUtf8.h"
 
+#include <algorithm>
+
 namespace pallix::QuotedPath {
 
 namespace {
@@ -26,6 +28,21 @@ char escaped(char letter)
     case '"': return '"';
     default: return 0;
     }
+}
+
+// The letter of the single-letter escape for `byte`, or 0 when it has none.
+char escapeLetter(char byte)
+{
+    for (const char letter : {'a', 'b', 'f', 'n', 'r', 't', 'v', '\\', '"'}) {
+        if (escaped(letter) == byte)
+            return letter;
+    }
+    return 0;
+}
+
+bool needsQuoting(char byte)
+{
+    return uchar(byte) < 0x20 || uchar(byte) >= 0x7f || byte == '"' || byte == '\\';
 }
 
 }  // namespace
@@ -78,6 +95,28 @@ QByteArray decodeBytes(QByteArrayView field)
 QString decode(QByteArrayView field)
 {
     return LosslessUtf8::decode(decodeBytes(field));
+}
+
+QByteArray encode(QByteArrayView path)
+{
+    if (std::none_of(path.begin(), path.end(), needsQuoting))
+        return path.toByteArray();
+    QByteArray quoted;
+    quoted.reserve(path.size() * 4 + 2);
+    quoted.append('"');
+    for (const char byte : path) {
+        if (!needsQuoting(byte)) {
+            quoted.append(byte);
+        } else if (const char letter = escapeLetter(byte)) {
+            quoted.append('\\').append(letter);
+        } else {
+            const uchar value = uchar(byte);
+            const char octal[] = {'\\', char('0' + (value >> 6)), char('0' + ((value >> 3) & 7)), char('0' + (value & 7))};
+            quoted.append(octal, sizeof octal);
+        }
+    }
+    quoted.append('"');
+    return quoted;
 }
 
 }  // namespace pallix::QuotedPath

@@ -27,4 +27,8 @@ std::optional<Unquoted> unquotePrefix(QByteArrayView text);
 QByteArray decodeBytes(QByteArrayView field);
 QString decode(QByteArrayView field);
 
+// `path` as git writes it in a patch with core.quotePath on: between quotes
+// with escapes when it holds a byte that needs them, else as it stands.
+QByteArray encode(QByteArrayView path);
+
 }  // namespace pallix::QuotedPath

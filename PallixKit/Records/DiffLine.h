@@ -2,6 +2,7 @@
 
 #include "Records/DiffLineType.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -15,9 +16,16 @@ struct DiffLine {
     // lines survives a reload.
     QString id;
     DiffLineType type = DiffLineType::context;
-    QString content;  // without the leading marker; a CRLF line keeps its "\r"
+    QString content;  // `raw` decoded as UTF-8 for display; a CRLF line keeps its "\r"
     std::optional<int> oldLineNumber;  // context and deletion lines
     std::optional<int> newLineNumber;  // context and addition lines
+    // The line as git printed it, without the leading marker and the newline:
+    // what a patch writes back. A piece of the parsed output that shares its
+    // storage and is not followed by a NUL; use its size.
+    QByteArray raw;
+    // git printed "\ No newline at end of file" after the line: it is the last
+    // line of its side of the diff, and the file ends without a newline.
+    bool noNewlineAtEnd = false;
 
     bool operator==(const DiffLine&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "Records/DiffLine.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,7 @@ struct HunkData {
     int newStart = 0;
     int newCount = 0;
     QList<DiffLine> lines;
+    QByteArray rawHeader;  // the header line's bytes without the newline, shared like DiffLine::raw
 
     bool operator==(const HunkData&) const = default;
 };

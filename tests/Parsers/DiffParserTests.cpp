@@ -1,6 +1,7 @@
 #include "ParserTestSupport.h"
 
 #include "Parsers/DiffParser.h"
+#include "Parsers/PatchBuilder.h"
 #include "Parsers/QuotedPath.h"
 #include "support/DiffChecks.h"
 
@@ -12,7 +13,8 @@ namespace pallix {
 namespace {
 
 // A parsed file as text: a head line, then per hunk its id and header, then
-// per line "id type old new |content" ("." for an absent number, "\r" shown).
+// per line "id type old new |content" ("." for an absent number, "\r" shown),
+// and " [no newline]" after a line git marked so.
 std::string render(const DiffResult& file)
 {
     std::string text = file.filePath.toStdString();
@@ -28,7 +30,7 @@ std::string render(const DiffResult& file)
             const char type = line.type == DiffLineType::context ? 'c' : line.type == DiffLineType::addition ? 'a' : 'd';
             text += "    " + line.id.toStdString() + " " + type + " " + number(line.oldLineNumber) + " "
                     + number(line.newLineNumber) + " |"
-                    + line.content.toStdString() + "\n";
+                    + line.content.toStdString() + (line.noNewlineAtEnd ? " [no newline]" : "") + "\n";
         }
     }
     return text;
@@ -53,6 +55,9 @@ struct DiffCase {
     const char* name;
     const char* text;      // what git printed
     const char* expected;  // render() of parseFiles
+    // Every file written back as a patch gives `text` again: false where the
+    // text holds more than diffs, or what git would not print.
+    bool writesBack = true;
 };
 
 void PrintTo(const DiffCase& c, std::ostream* out)
@@ -96,7 +101,7 @@ const DiffCase diffCases[] = {
      "  0 @@ -0,0 +1,3 @@\n"
      "    0-0 a . 1 |one\n"
      "    0-1 a . 2 |two\n"
-     "    0-2 a . 3 |three\n"},
+     "    0-2 a . 3 |three [no newline]\n"},
     {"deletedFile",
      "diff --git a/old.txt b/old.txt\n"
      "deleted file mode 100644\n"
@@ -138,8 +143,8 @@ const DiffCase diffCases[] = {
      "f +1 -1\n"
      "  0 @@ -1,2 +1,2 @@\n"
      "    0-0 c 1 1 |a\n"
-     "    0-1 d 2 . |b\n"
-     "    0-2 a . 2 |c\n"},
+     "    0-1 d 2 . |b [no newline]\n"
+     "    0-2 a . 2 |c [no newline]\n"},
     {"pureRenameHasNoHunks",
      "diff --git a/before.txt b/after.txt\n"
      "similarity index 100%\n"
@@ -191,7 +196,8 @@ const DiffCase diffCases[] = {
      "HcmV?d00001\n"
      "\n",
      "x.png binary +0 -0\n"
-     "y.bin binary +0 -0\n"},
+     "y.bin binary +0 -0\n",
+     false},
     {"modeOnly",
      "diff --git a/run.sh b/run.sh\n"
      "old mode 100644\n"
@@ -281,6 +287,21 @@ const DiffCase diffCases[] = {
      "    0-0 c 1 1 |keep\r\n"
      "    0-1 d 2 . |old\r\n"
      "    0-2 a . 2 |new\r\n"},
+    {"latin1BytesShowReplacedButStay",
+     "diff --git a/caf.txt b/caf.txt\n"
+     "index 1234567..89abcde 100644\n"
+     "--- a/caf.txt\n"
+     "+++ b/caf.txt\n"
+     "@@ -1,2 +1,2 @@ na\xefve\n"
+     " caf\xe9\n"
+     "-cr\xe8me\n"
+     "+br\xfbl\xe9" "e\r\n"
+     "\\ No newline at end of file\n",
+     "caf.txt +1 -1\n"
+     "  0 @@ -1,2 +1,2 @@ na\xef\xbf\xbdve\n"
+     "    0-0 c 1 1 |caf\xef\xbf\xbd\n"
+     "    0-1 d 2 . |cr\xef\xbf\xbdme\n"
+     "    0-2 a . 2 |br\xef\xbf\xbdl\xef\xbf\xbd" "e\r [no newline]\n"},
     {"byteOrderMarkIsContent",
      "diff --git a/bom.txt b/bom.txt\n"
      "new file mode 100644\n"
@@ -304,7 +325,8 @@ const DiffCase diffCases[] = {
      "f +1 -1\n"
      "  0 @@ -7 +7 @@\n"
      "    0-0 d 7 . |kept\n"
-     "    0-1 a . 7 |kept!\n"},
+     "    0-1 a . 7 |kept!\n",
+     false},
     {"emptyLineInsideAHunkIsContext",
      "diff --git a/f b/f\n"
      "--- a/f\n"
@@ -319,7 +341,8 @@ const DiffCase diffCases[] = {
      "    0-0 c 1 1 |a\n"
      "    0-1 c 2 2 |\n"
      "    0-2 d 3 . |c\n"
-     "    0-3 a . 3 |C\n"},
+     "    0-3 a . 3 |C\n",
+     false},
     {"textAroundTheDiffsIsSkipped",
      "commit 0123456789012345678901234567890123456789\n"
      "Author: A U Thor <author@example.com>\n"
@@ -337,8 +360,9 @@ const DiffCase diffCases[] = {
      "f +1 -1\n"
      "  0 @@ -1 +1 @@\n"
      "    0-0 d 1 . |a\n"
-     "    0-1 a . 1 |b\n"},
-    {"notADiff", "Binary files differ\n@@ -1 +1 @@\n-a\n+b\n", ""},
+     "    0-1 a . 1 |b\n",
+     false},
+    {"notADiff", "Binary files differ\n@@ -1 +1 @@\n-a\n+b\n", "", false},
 };
 
 class DiffParserFiles : public testing::TestWithParam<DiffCase> {};
@@ -350,6 +374,27 @@ TEST_P(DiffParserFiles, ParsesEveryFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiffParserFiles, testing::ValuesIn(diffCases),
                          [](const testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });
+
+// What git printed comes back from the records byte for byte: header lines,
+// hunk headers, line bytes whatever their encoding, and the markers of lines
+// without a newline. Written back and parsed again, every file that has a
+// patch gives the same records.
+TEST_P(DiffParserFiles, WrittenBackAsPrinted)
+{
+    const QByteArray text(GetParam().text);
+    QList<DiffResult> writable;
+    QByteArray written;
+    for (const DiffResult& file : DiffParser::parseFiles(text)) {
+        if (const std::optional<QByteArray> patch = PatchBuilder::filePatch(file)) {
+            written += *patch;
+            writable.append(file);
+        }
+    }
+    EXPECT_EQ(DiffParser::parseFiles(written), writable);
+    if (GetParam().writesBack) {
+        EXPECT_EQ(shown(written.toStdString()), shown(text.toStdString()));
+    }
+}
 
 TEST(DiffParser, HunksReproduceTheirHeaderCounts)
 {
@@ -388,7 +433,11 @@ TEST(DiffParser, ParseFileKeepsBothSidesOfATypeChange)
                                 "  0 @@ -1 +0,0 @@\n"
                                 "    0-0 d 1 . |text\n"
                                 "  1 @@ -0,0 +1 @@\n"
-                                "    1-0 a . 1 |target\n");
+                                "    1-0 a . 1 |target [no newline]\n");
+    // Both of git's sections stay, each with its own header and hunks.
+    ASSERT_EQ(changed->sections.size(), 2);
+    EXPECT_EQ(changed->sections[1].firstHunk, 1);
+    EXPECT_EQ(PatchBuilder::filePatch(*changed), deletion + addition);
 
     QByteArray other = addition;
     other.replace("link", "other");
@@ -397,6 +446,31 @@ TEST(DiffParser, ParseFileKeepsBothSidesOfATypeChange)
     EXPECT_EQ(render(*deletedOnly), "link +0 -1\n"
                                     "  0 @@ -1 +0,0 @@\n"
                                     "    0-0 d 1 . |text\n");
+}
+
+// A file's header runs to the last header line git wrote; its binary patch
+// through the blank line after the second block. What stands around them in
+// a log is neither.
+TEST(DiffParser, SectionsHoldHeadersAndBinaryPatchesAsPrinted)
+{
+    const QByteArray modeHeader = "diff --git a/run.sh b/run.sh\nold mode 100644\nnew mode 100755\n";
+    const QByteArray binaryHeader = "diff --git a/y.bin b/y.bin\nnew file mode 100644\nindex 0000000..9999999\n";
+    const QByteArray binaryPatch = "GIT binary patch\nliteral 2\nJcmZQz00961\n\nliteral 0\nHcmV?d00001\n\n";
+    const QByteArray differHeader = "diff --git a/x.png b/x.png\nindex 7777777..8888888 100644\n";
+    const QByteArray text = "commit 1111111111111111111111111111111111111111\n\n" + modeHeader
+                            + "\ncommit 2222222222222222222222222222222222222222\n\n    rename from x\n\n" + binaryHeader
+                            + binaryPatch + "commit 3333333333333333333333333333333333333333\n\n" + differHeader
+                            + "Binary files a/x.png and b/x.png differ\n";
+    const QList<DiffResult> files = DiffParser::parseFiles(text);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files[0].sections, (QList<DiffSection>{{modeHeader, {}, 0}}));
+    EXPECT_EQ(files[0].oldPath, std::nullopt);
+    EXPECT_EQ(files[1].sections, (QList<DiffSection>{{binaryHeader, binaryPatch, 0}}));
+    EXPECT_EQ(files[2].sections, (QList<DiffSection>{{differHeader, {}, 0}}));
+    EXPECT_EQ(PatchBuilder::filePatch(files[0]), modeHeader);
+    EXPECT_EQ(PatchBuilder::filePatch(files[1]), binaryHeader + binaryPatch);
+    // Nothing to apply: git printed no binary patch.
+    EXPECT_EQ(PatchBuilder::filePatch(files[2]), std::nullopt);
 }
 
 TEST(DiffParser, FileDiffsTakeTheirStatusFromTheHeader)
@@ -435,7 +509,7 @@ TEST(DiffParser, FileDiffsTakeTheirStatusFromTheHeader)
                                       "  0 @@ -1 +0,0 @@\n"
                                       "    0-0 d 1 . |text\n"
                                       "  1 @@ -0,0 +1 @@\n"
-                                      "    1-0 a . 1 |target\n");
+                                      "    1-0 a . 1 |target [no newline]\n");
 }
 
 // Line texts share storage with their neighbours; each must still behave
@@ -444,6 +518,7 @@ TEST(DiffParser, LineTextsOutliveAndIgnoreTheirNeighbours)
 {
     QString kept;
     QString keptId;
+    QByteArray keptBytes;
     {
         QList<DiffResult> files = DiffParser::parseFiles(QByteArray(diffCases[0].text));
         QList<DiffLine>& lines = files[0].hunks[0].lines;
@@ -455,11 +530,18 @@ TEST(DiffParser, LineTextsOutliveAndIgnoreTheirNeighbours)
         EXPECT_EQ(before, QStringLiteral("B"));
         kept = lines[3].content;
         keptId = lines[3].id;
+        keptBytes = lines[3].raw;
+        lines[2].raw.append("+");
+        EXPECT_EQ(lines[3].raw, QByteArray("C"));
     }
     // Everything else is gone now; what was kept is intact, terminated, and writable.
     EXPECT_EQ(kept, QStringLiteral("C"));
     EXPECT_EQ(keptId, QStringLiteral("0-3"));
     EXPECT_EQ(kept.utf16()[kept.size()], 0);
+    // The bytes outlive the text they were cut from, and take changes as their own.
+    EXPECT_EQ(keptBytes, QByteArray("C"));
+    keptBytes.append("D");
+    EXPECT_EQ(keptBytes, QByteArray("CD"));
     keptId = QString();  // the last other holder of the block: `kept` now writes in place
     kept.append(QStringLiteral("D"));
     EXPECT_EQ(kept, QStringLiteral("CD"));

@@ -144,7 +144,8 @@ QByteArray fileLine(const QByteArray& name)
 }
 
 // One file's diff written back: git's header lines, then every hunk as its
-// header and its lines, each with its marker.
+// header and its lines, each with its marker and bytes, and git's marker
+// after a line without a newline.
 QByteArray writeBack(const DiffResult& diff, FileStatus status)
 {
     const QString oldPath = diff.oldPath.value_or(diff.filePath);
@@ -163,10 +164,12 @@ QByteArray writeBack(const DiffResult& diff, FileStatus status)
     text += "--- " + (added ? QByteArray("/dev/null") : fileLine(a)) + '\n';
     text += "+++ " + (status == FileStatus::deleted ? QByteArray("/dev/null") : fileLine(b)) + '\n';
     for (const HunkData& hunk : diff.hunks) {
-        text += hunk.header.toUtf8() + '\n';
+        text += hunk.rawHeader + '\n';
         for (const DiffLine& line : hunk.lines) {
             const char marker = line.type == DiffLineType::context ? ' ' : line.type == DiffLineType::addition ? '+' : '-';
-            text += marker + line.content.toUtf8() + '\n';
+            text += marker + line.raw + '\n';
+            if (line.noNewlineAtEnd)
+                text += "\\ No newline at end of file\n";
         }
     }
     return text;
@@ -311,9 +314,7 @@ TEST(GitRepositoryDiffs, WrittenBackHunksApplyToTheOriginalFiles)
     QStringList paths;
     QByteArray whole;
     for (const FileDiff& file : files) {
-        // A last line without a newline cannot be written back: the hunk
-        // keeps no trace of the "\ No newline at end of file" marker.
-        if (file.diff->hunks.isEmpty() || file.status == FileStatus::typeChange || file.path == QLatin1String("nonl.txt"))
+        if (file.diff->hunks.isEmpty() || file.status == FileStatus::typeChange)
             continue;
         SCOPED_TRACE(file.path.toStdString());
         const QByteArray patch = writeBack(*file.diff, file.status);
@@ -323,7 +324,7 @@ TEST(GitRepositoryDiffs, WrittenBackHunksApplyToTheOriginalFiles)
         if (file.diff->oldPath)
             paths.append(*file.diff->oldPath);
     }
-    ASSERT_EQ(paths.size(), 12);
+    ASSERT_EQ(paths.size(), 13);
     repo.git({QStringLiteral("apply"), QStringLiteral("--index"), QStringLiteral("-")}, whole);
     const ProcessRunner::Output difference = repo.gitUnchecked(
         QStringList{QStringLiteral("diff"), QStringLiteral("--exit-code"), commits.change, QStringLiteral("--")} + paths);
@@ -594,23 +595,23 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     StatusEntry untracked = entry;
     untracked.workdirStatus = FileStatus::untracked;
 
-    runner.expect(words("diff -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
-    runner.expect(words("diff --cached -U3 -w --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
-    runner.expect(words("diff -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null") << QStringLiteral("-a file"), {}, 1);
-    runner.expect(words("diff --cached -U3 --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
-    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/") << sha);
-    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/") << sha
+    runner.expect(words("diff -U3 --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("diff --cached -U3 -w --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("diff -U3 --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null") << QStringLiteral("-a file"), {}, 1);
+    runner.expect(words("diff --cached -U3 --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
+    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/") << sha);
+    runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/") << sha
                   << words("-U3 --") << QStringLiteral("-a file"));
-    runner.expect(words("diff -M --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ main") << sha << words("-U3 --") << QStringLiteral("-a file"));
+    runner.expect(words("diff -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ main") << sha << words("-U3 --") << QStringLiteral("-a file"));
     runner.expect(words("show --format= --name-status -M --diff-merges=first-parent --no-color") << sha);
-    runner.expect(words("stash show -p -U3 --include-untracked --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ stash@{2}"));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
+    runner.expect(words("stash show -p -U3 --include-untracked --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ stash@{2}"));
+    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
                   << QStringLiteral("new"));
     runner.expect(words("ls-files --others --exclude-standard -z --") << QStringLiteral("-a file")
                   << QStringLiteral("new"),
                   QStringLiteral("new") + QChar(0));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null new"), {}, 1);
-    runner.expect(words("diff --binary --no-color --no-ext-diff --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
+    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null new"), {}, 1);
+    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
     runner.expect(words("diff --numstat --no-renames -z main..HEAD"));
     runner.expect(words("diff --shortstat main..HEAD --"));
     runner.expect(words("ls-tree -r --name-only --full-tree") << sha);
@@ -651,7 +652,8 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
 }
 
 // Settings that change how git prints diffs for people must not change what
-// we read: colour, no or mnemonic prefixes, an external diff program.
+// we read: colour, no or mnemonic prefixes, an external diff program, a text
+// conversion.
 TEST(GitRepositoryDiffs, UserDiffSettingsDoNotChangeWhatIsRead)
 {
     const QList<QByteArray> settings = {
@@ -659,12 +661,14 @@ TEST(GitRepositoryDiffs, UserDiffSettingsDoNotChangeWhatIsRead)
         "[diff]\n\tnoprefix = true\n",
         "[diff]\n\tmnemonicPrefix = true\n",
         "[diff]\n\texternal = /bin/false\n",
+        "[diff \"shout\"]\n\ttextconv = sed s/^/converted:/\n",
     };
     for (const QByteArray& setting : settings) {
         TempRepo repo;
         repo.commitFile(QStringLiteral("f.txt"), "one\ntwo\n", QStringLiteral("first"));
         const QString second = repo.commitFile(QStringLiteral("f.txt"), "one\n2\n", QStringLiteral("second"));
         repo.writeFile(QStringLiteral("f.txt"), "one\n2\nthree\n");
+        repo.writeFile(QStringLiteral(".git/info/attributes"), "* diff=shout\n");
         repo.appendGlobalConfig(setting);
         std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
 
@@ -672,7 +676,8 @@ TEST(GitRepositoryDiffs, UserDiffSettingsDoNotChangeWhatIsRead)
                                 FileStatus::modified};
         const DiffResult working = waitForTask(repository->diff().diff(entry, false, false));
         EXPECT_EQ(working.filePath, QStringLiteral("f.txt")) << setting.constData();
-        EXPECT_EQ(working.hunks.size(), 1) << setting.constData();
+        ASSERT_EQ(working.hunks.size(), 1) << setting.constData();
+        EXPECT_EQ(working.hunks[0].lines.last().raw, QByteArray("three")) << setting.constData();
         const QList<FileDiff> commit = waitForTask(repository->diff().diffForCommit(second));
         ASSERT_EQ(commit.size(), 1) << setting.constData();
         EXPECT_EQ(commit[0].path, QStringLiteral("f.txt")) << setting.constData();
