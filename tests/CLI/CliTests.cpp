@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace pallix;
 
 namespace {
@@ -35,58 +37,88 @@ QString gitIn(const QString& directory, const QStringList& arguments)
     return QString::fromUtf8(ProcessRunner::runBlocking(launch, std::nullopt).stdoutData);
 }
 
+struct MessageCase {
+    const char* name;
+    const char* command;
+    const char* stderrText;
+    const char* expected;
+};
+
+void PrintTo(const MessageCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+const MessageCase messageCases[] = {
+    {"pushBehindTheRemote", "push",
+     "To host:o/r.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs\n",
+     "The remote has commits you don't have yet. Pull them first, then push again."},
+    {"checkoutOverLocalChanges", "checkout",
+     "error: Your local changes to the following files would be overwritten by checkout:\n\tREADME.md\n"
+     "Please commit your changes or stash them before you switch branches.\nAborting\n",
+     "Your uncommitted changes would be overwritten: README.md. Commit or stash them first."},
+    {"mergeOverUntrackedFiles", "merge",
+     "error: The following untracked working tree files would be overwritten by merge:\n\ta\n\tb\n\tc\n\td\n",
+     "Untracked files would be overwritten: a, b, c and 1 more. Move or delete them first."},
+    {"unknownSentenceCleanedUp", "push",
+     "remote: Permission to o/r.git denied to u.\nfatal: unable to access 'https://h/o/r.git/': The requested URL "
+     "returned error: 403\n",
+     "Permission to o/r.git denied to u.\nunable to access 'https://h/o/r.git/': The requested URL returned error: 403"},
+    {"onlyHintsAndProgress", "fetch", "hint: try again\nremote: Counting objects: 3, done.\n", "git fetch failed."},
+    {"nothingOnStandardError", "pull", "", "git pull failed."},
+};
+
+struct Misuse {
+    const char* name;
+    QStringList arguments;
+};
+
+void PrintTo(const Misuse& misuse, std::ostream* out)
+{
+    *out << misuse.name;
+}
+
+const Misuse misuses[] = {
+    {"noArguments", {}},
+    {"unknownCommand", {QStringLiteral("no-such-command")}},
+    {"messageWithoutItsInput", {QStringLiteral("message")}},
+    {"unknownOption", {QStringLiteral("--bogus"), QStringLiteral("version")}},
+    {"extraArgument", {QStringLiteral("version"), QStringLiteral("extra")}},
+};
+
 }  // namespace
 
-TEST(Cli, MessagePrintsTheSentenceForGitsStandardError)
+class CliMessage : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(CliMessage, PrintsTheSentenceForGitsStandardError)
 {
-    struct Case {
-        const char* command;
-        const char* stderrText;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"push", "To host:o/r.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs\n",
-         "The remote has commits you don't have yet. Pull them first, then push again."},
-        {"checkout",
-         "error: Your local changes to the following files would be overwritten by checkout:\n\tREADME.md\n"
-         "Please commit your changes or stash them before you switch branches.\nAborting\n",
-         "Your uncommitted changes would be overwritten: README.md. Commit or stash them first."},
-        {"merge", "error: The following untracked working tree files would be overwritten by merge:\n\ta\n\tb\n\tc\n\td\n",
-         "Untracked files would be overwritten: a, b, c and 1 more. Move or delete them first."},
-        {"push",
-         "remote: Permission to o/r.git denied to u.\nfatal: unable to access 'https://h/o/r.git/': The requested URL "
-         "returned error: 403\n",
-         "Permission to o/r.git denied to u.\nunable to access 'https://h/o/r.git/': The requested URL returned error: 403"},
-        {"fetch", "hint: try again\nremote: Counting objects: 3, done.\n", "git fetch failed."},
-        {"pull", "", "git pull failed."},
-    };
-    for (const Case& c : cases) {
-        const CliRun run = cli({QStringLiteral("message"), QStringLiteral("--command"), QString::fromUtf8(c.command)},
-                               QByteArray(c.stderrText));
-        EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, QString::fromUtf8(c.expected) + QLatin1Char('\n')) << c.stderrText;
-    }
+    const MessageCase& c = GetParam();
+    const CliRun run = cli({QStringLiteral("message"), QStringLiteral("--command"), QString::fromUtf8(c.command)},
+                           QByteArray(c.stderrText));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString::fromUtf8(c.expected) + QLatin1Char('\n')) << c.stderrText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliMessage, testing::ValuesIn(messageCases), testing::PrintToStringParamName());
+
+TEST(Cli, MessageAsJson)
+{
     const CliRun json = cli({QStringLiteral("--json"), QStringLiteral("message"), QStringLiteral("--command=pull")},
                             QByteArray("fatal: Need to specify how to reconcile divergent branches.\n"));
     EXPECT_EQ(QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("message")).toString(),
               QStringLiteral("Your branch and the remote have both moved on. Pull with merge or rebase to combine them."));
 }
 
-TEST(Cli, UsageErrorsExitTwo)
+class CliUsage : public testing::TestWithParam<Misuse> {};
+
+TEST_P(CliUsage, ErrorsExitTwo)
 {
-    const QList<QStringList> misuses = {
-        {},
-        {QStringLiteral("no-such-command")},
-        {QStringLiteral("message")},
-        {QStringLiteral("--bogus"), QStringLiteral("version")},
-        {QStringLiteral("version"), QStringLiteral("extra")},
-    };
-    for (const QStringList& arguments : misuses) {
-        const CliRun run = cli(arguments);
-        EXPECT_EQ(run.status, 2) << arguments.join(QLatin1Char(' ')).toStdString();
-        EXPECT_FALSE(run.err.isEmpty());
-    }
+    const CliRun run = cli(GetParam().arguments);
+    EXPECT_EQ(run.status, 2) << GetParam().arguments.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(run.err.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsage, testing::ValuesIn(misuses), testing::PrintToStringParamName());
 
 TEST(Cli, HelpListsEveryCommandFamily)
 {

@@ -16,35 +16,37 @@ void stagedChange(TempRepo& repo)
     repo.git(words("add a.txt"));
 }
 
+// The first commit of a repository: a.txt staged, nothing committed yet.
+void stagedFirstFile(TempRepo& repo)
+{
+    repo.writeFile(QStringLiteral("a.txt"), "1\n");
+    repo.git(words("add a.txt"));
+}
+
+const SameAsGit sameAsGit[] = {
+    {"subject and body", &stagedChange, argv({"commit", "-m", "Change a", "--body", "Because."}),
+     {argv({"commit", "-m", "Change a\n\nBecause."})}},
+    {"amend with sign-off", &stagedChange, argv({"commit", "-m", "Base, amended", "--amend", "--signoff"}),
+     {argv({"commit", "-m", "Base, amended", "--amend", "--signoff"})}},
+    {"first commit of a repository", &stagedFirstFile, argv({"commit", "-m", "First"}),
+     {argv({"commit", "-m", "First"})}},
+};
+
+const QString messageRequired = QStringLiteral("A commit message is required.");
+
+// A blank message is refused, and nothing is committed.
+const Refused blankMessages[] = {
+    {"an empty message", &stagedChange, argv({"commit", "-m", ""}), messageRequired},
+    {"a message of spaces and a newline", &stagedChange, argv({"commit", "-m", "  \n"}), messageRequired},
+    {"a message of a tab", &stagedChange, argv({"commit", "-m", "\t"}), messageRequired},
+};
+
 }  // namespace
 
-TEST(CommitCommands, SameStateAsGit)
-{
-    const QString c = QStringLiteral("commit"), m = QStringLiteral("-m");
-    const SameAsGit cases[] = {
-        {"subject and body", &stagedChange, {c, m, QStringLiteral("Change a"), QStringLiteral("--body"), QStringLiteral("Because.")},
-         {{c, m, QStringLiteral("Change a\n\nBecause.")}}},
-        {"amend with sign-off", &stagedChange, {c, m, QStringLiteral("Base, amended"), QStringLiteral("--amend"), QStringLiteral("--signoff")},
-         {{c, m, QStringLiteral("Base, amended"), QStringLiteral("--amend"), QStringLiteral("--signoff")}}},
-        {"first commit of a repository",
-         [](TempRepo& repo) {
-             repo.writeFile(QStringLiteral("a.txt"), "1\n");
-             repo.git(words("add a.txt"));
-         },
-         {c, m, QStringLiteral("First")}, {{c, m, QStringLiteral("First")}}},
-    };
-    for (const SameAsGit& testCase : cases)
-        expectSameAsGit(testCase);
-}
-
-TEST(CommitCommands, BlankMessageIsRefusedBeforeGitRuns)
-{
-    for (const char* message : {"", "  \n", "\t"}) {
-        expectRefused({"blank message", &stagedChange,
-                       {QStringLiteral("commit"), QStringLiteral("-m"), QString::fromUtf8(message)},
-                       QStringLiteral("A commit message is required.")});
-    }
-}
+INSTANTIATE_TEST_SUITE_P(CommitCommands, SameAsGitTest, testing::ValuesIn(sameAsGit),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(CommitCommands, RefusedTest, testing::ValuesIn(blankMessages),
+                         testing::PrintToStringParamName());
 
 TEST(CommitCommands, JsonIsTheNewCommit)
 {

@@ -57,59 +57,52 @@ std::function<void(TempRepo&)> bisecting(int marks)
     };
 }
 
+const SameAsGit sameAsGit[] = {
+    {"merge", &forked, words("merge side"), {words("merge side")}},
+    {"rebase", &forked, words("rebase side"), {words("rebase side")}},
+    {"cherry-pick", &forked, words("cherry-pick side"), {words("cherry-pick side")}},
+    {"revert", &forked, words("revert HEAD"), {words("revert --no-edit HEAD")}},
+    {"continue a merge", stopped(words("merge side"), true), words("continue"),
+     {words("-c core.editor=true merge --continue")}},
+    {"continue a rebase", stopped(words("rebase side"), true), words("continue"),
+     {words("-c core.editor=true rebase --continue")}},
+    {"continue a cherry-pick", stopped(words("cherry-pick side"), true), words("continue"),
+     {words("-c core.editor=true cherry-pick --continue")}},
+    {"continue a revert", stopped(words("revert --no-edit HEAD~1"), true), words("continue"),
+     {words("-c core.editor=true revert --continue")}},
+    {"abort a merge", stopped(words("merge side"), false), words("abort"), {words("merge --abort")}},
+    {"abort a rebase", stopped(words("rebase side"), false), words("abort"), {words("rebase --abort")}},
+    {"abort a cherry-pick", stopped(words("cherry-pick side"), false), words("abort"),
+     {words("cherry-pick --abort")}},
+    {"abort a revert", stopped(words("revert --no-edit HEAD~1"), false), words("abort"), {words("revert --abort")}},
+    {"bisect bad", bisecting(0), words("bisect bad"), {words("bisect bad")}},
+    {"bisect good", bisecting(1), words("bisect good main~4"), {words("bisect good main~4")}},
+    {"bisect bad at a commit", bisecting(2), words("bisect bad main~1"), {words("bisect bad main~1")}},
+    {"bisect reset", bisecting(2), words("bisect reset"), {words("bisect reset")}},
+    {"abort a bisect", bisecting(2), words("abort"), {words("bisect reset")}},
+};
+
+const StopsLikeGit stops[] = {
+    {"merge", &conflicting, words("merge side"), {words("merge side")}, conflicts},
+    {"rebase", &conflicting, words("rebase side"), {words("rebase side")}, conflicts},
+    {"cherry-pick", &conflicting, words("cherry-pick side"), {words("cherry-pick side")}, conflicts},
+    {"revert", &conflicting, words("revert HEAD~1"), {words("revert --no-edit HEAD~1")}, conflicts},
+    {"continue before resolving", stopped(words("merge side"), false), words("continue"), {},
+     QStringLiteral("Committing is not possible because you have unmerged files.\n"
+                    "Exiting because of an unresolved conflict.")},
+    {"continue with nothing in progress", &forked, words("continue"), {},
+     QStringLiteral("Nothing to continue: no merge, rebase, cherry-pick or revert is in progress.")},
+    {"abort with nothing in progress", &forked, words("abort"), {},
+     QStringLiteral("Nothing to abort: no merge, rebase, cherry-pick, revert or bisect is in progress.")},
+    {"merge of an option", &forked, QStringList{QStringLiteral("merge"), QStringLiteral("--"),
+                                                QStringLiteral("--no-verify")},
+     {}, QStringLiteral("Branch '--no-verify' not found.")},
+};
+
 }  // namespace
 
-TEST(MergeCommands, SameStateAsGit)
-{
-    const SameAsGit cases[] = {
-        {"merge", &forked, words("merge side"), {words("merge side")}},
-        {"rebase", &forked, words("rebase side"), {words("rebase side")}},
-        {"cherry-pick", &forked, words("cherry-pick side"), {words("cherry-pick side")}},
-        {"revert", &forked, words("revert HEAD"), {words("revert --no-edit HEAD")}},
-        {"continue a merge", stopped(words("merge side"), true), words("continue"),
-         {words("-c core.editor=true merge --continue")}},
-        {"continue a rebase", stopped(words("rebase side"), true), words("continue"),
-         {words("-c core.editor=true rebase --continue")}},
-        {"continue a cherry-pick", stopped(words("cherry-pick side"), true), words("continue"),
-         {words("-c core.editor=true cherry-pick --continue")}},
-        {"continue a revert", stopped(words("revert --no-edit HEAD~1"), true), words("continue"),
-         {words("-c core.editor=true revert --continue")}},
-        {"abort a merge", stopped(words("merge side"), false), words("abort"), {words("merge --abort")}},
-        {"abort a rebase", stopped(words("rebase side"), false), words("abort"), {words("rebase --abort")}},
-        {"abort a cherry-pick", stopped(words("cherry-pick side"), false), words("abort"),
-         {words("cherry-pick --abort")}},
-        {"abort a revert", stopped(words("revert --no-edit HEAD~1"), false), words("abort"), {words("revert --abort")}},
-        {"bisect bad", bisecting(0), words("bisect bad"), {words("bisect bad")}},
-        {"bisect good", bisecting(1), words("bisect good main~4"), {words("bisect good main~4")}},
-        {"bisect bad at a commit", bisecting(2), words("bisect bad main~1"), {words("bisect bad main~1")}},
-        {"bisect reset", bisecting(2), words("bisect reset"), {words("bisect reset")}},
-        {"abort a bisect", bisecting(2), words("abort"), {words("bisect reset")}},
-    };
-    for (const SameAsGit& testCase : cases)
-        expectSameAsGit(testCase);
-}
-
-TEST(MergeCommands, StopsWhereGitStops)
-{
-    const StopsLikeGit cases[] = {
-        {"merge", &conflicting, words("merge side"), {words("merge side")}, conflicts},
-        {"rebase", &conflicting, words("rebase side"), {words("rebase side")}, conflicts},
-        {"cherry-pick", &conflicting, words("cherry-pick side"), {words("cherry-pick side")}, conflicts},
-        {"revert", &conflicting, words("revert HEAD~1"), {words("revert --no-edit HEAD~1")}, conflicts},
-        {"continue before resolving", stopped(words("merge side"), false), words("continue"), {},
-         QStringLiteral("Committing is not possible because you have unmerged files.\n"
-                        "Exiting because of an unresolved conflict.")},
-        {"continue with nothing in progress", &forked, words("continue"), {},
-         QStringLiteral("Nothing to continue: no merge, rebase, cherry-pick or revert is in progress.")},
-        {"abort with nothing in progress", &forked, words("abort"), {},
-         QStringLiteral("Nothing to abort: no merge, rebase, cherry-pick, revert or bisect is in progress.")},
-        {"merge of an option", &forked, QStringList{QStringLiteral("merge"), QStringLiteral("--"),
-                                                    QStringLiteral("--no-verify")},
-         {}, QStringLiteral("Branch '--no-verify' not found.")},
-    };
-    for (const StopsLikeGit& testCase : cases)
-        expectStopsLikeGit(testCase);
-}
+INSTANTIATE_TEST_SUITE_P(MergeCommands, SameAsGitTest, testing::ValuesIn(sameAsGit), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(MergeCommands, StopsLikeGitTest, testing::ValuesIn(stops), testing::PrintToStringParamName());
 
 TEST(MergeCommands, BisectStartAndLog)
 {

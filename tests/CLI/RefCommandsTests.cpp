@@ -28,75 +28,68 @@ void refs(TempRepo& repo)
     repo.git(words("branch -D feature"));
 }
 
+const SameAsGit sameAsGit[] = {
+    {"branch create", &refs, words("branch create topic"), {words("branch topic")}},
+    {"branch create at a start point and check out", &refs, words("branch create topic --from HEAD~1 --checkout"),
+     {words("checkout -b topic HEAD~1")}},
+    {"branch create tracking", &refs, words("branch create topic --from origin/dev --track"),
+     {words("branch --track topic origin/dev")}},
+    {"checkout a local branch", &refs, words("checkout dev"), {words("checkout dev")}},
+    {"checkout a remote branch", &refs, words("checkout origin/feature"), {words("checkout feature")}},
+    {"checkout a tag", &refs, words("checkout v0"), {words("checkout v0")}},
+    {"checkout a remote branch by its own name", &refs, words("checkout feature"), {words("checkout feature")}},
+    {"branch delete", &refs, words("branch delete old"), {words("branch -d old")}},
+    {"branch delete unmerged", &refs, words("branch delete dev --force"), {words("branch -D dev")}},
+    {"branch rename", &refs, words("branch rename old older"), {words("branch -m old older")}},
+    {"branch rename the current one", &refs, words("branch rename main trunk"), {words("branch -m main trunk")}},
+    {"branch upstream", &refs, words("branch upstream dev origin/dev"), {words("branch --set-upstream-to=origin/dev dev")}},
+    {"branch upstream unset", &refs, words("branch upstream main --unset"), {words("branch --unset-upstream main")}},
+    {"tag create lightweight", &refs, words("tag create v1"), {words("tag v1")}},
+    {"a tag message makes it annotated", &refs, {QStringLiteral("tag"), QStringLiteral("create"), QStringLiteral("v1"),
+                                                QStringLiteral("--at"), QStringLiteral("HEAD~1"), QStringLiteral("-m"),
+                                                QStringLiteral("Release one")},
+     {{QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v1"), QStringLiteral("-m"), QStringLiteral("Release one"),
+       QStringLiteral("HEAD~1")}}},
+    {"tag delete", &refs, words("tag delete v0"), {words("tag -d v0")}},
+    {"remote add", &refs, words("remote add up https://example.com/up.git"),
+     {words("remote add up https://example.com/up.git")}},
+    {"remote set-url", &refs, words("remote set-url origin https://example.com/o.git"),
+     {words("remote set-url origin https://example.com/o.git")}},
+    {"remote remove", &refs, words("remote remove origin"), {words("remote remove origin")}},
+    {"config set", &refs, {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("branch.dev.pallixkit-parent"), QStringLiteral("main")},
+     {words("config branch.dev.pallixkit-parent main")}},
+    {"config unset", &refs, words("config unset branch.main.merge"), {words("config --unset branch.main.merge")}},
+    {"config set a key starting with a dash", &refs, words("config set -- -odd.key -v"),
+     {words("config -- -odd.key -v")}},
+};
+
+const Refused refusals[] = {
+    {"deleting the current branch", &refs, words("branch delete main --force"),
+     QStringLiteral("Cannot delete the currently checked-out branch.")},
+    {"an invalid branch name", &refs, words("branch create a..b"), QStringLiteral("'a..b' is not a valid branch name")},
+    {"checking out over local changes",
+     [](TempRepo& repo) {
+         refs(repo);
+         repo.writeFile(QStringLiteral("a.txt"), "local\n");
+     },
+     words("checkout dev"),
+     QStringLiteral("Your uncommitted changes would be overwritten: a.txt. Commit or stash them first.")},
+    {"checking out a file's name",
+     [](TempRepo& repo) {
+         refs(repo);
+         repo.writeFile(QStringLiteral("a.txt"), "local\n");
+     },
+     words("checkout a.txt"), QStringLiteral("Invalid reference: a.txt")},
+    {"a key that is an option of git config", &refs, words("config set -- --unset branch.main.merge"),
+     QStringLiteral("Key does not contain a section: --unset")},
+    {"a key that would remove a section", &refs, words("config set -- --remove-section remote.origin"),
+     QStringLiteral("Key does not contain a section: --remove-section")},
+};
+
 }  // namespace
 
-TEST(RefCommands, SameStateAsGit)
-{
-    const SameAsGit cases[] = {
-        {"branch create", &refs, words("branch create topic"), {words("branch topic")}},
-        {"branch create at a start point and check out", &refs, words("branch create topic --from HEAD~1 --checkout"),
-         {words("checkout -b topic HEAD~1")}},
-        {"branch create tracking", &refs, words("branch create topic --from origin/dev --track"),
-         {words("branch --track topic origin/dev")}},
-        {"checkout a local branch", &refs, words("checkout dev"), {words("checkout dev")}},
-        {"checkout a remote branch", &refs, words("checkout origin/feature"), {words("checkout feature")}},
-        {"checkout a tag", &refs, words("checkout v0"), {words("checkout v0")}},
-        {"checkout a remote branch by its own name", &refs, words("checkout feature"), {words("checkout feature")}},
-        {"branch delete", &refs, words("branch delete old"), {words("branch -d old")}},
-        {"branch delete unmerged", &refs, words("branch delete dev --force"), {words("branch -D dev")}},
-        {"branch rename", &refs, words("branch rename old older"), {words("branch -m old older")}},
-        {"branch rename the current one", &refs, words("branch rename main trunk"), {words("branch -m main trunk")}},
-        {"branch upstream", &refs, words("branch upstream dev origin/dev"), {words("branch --set-upstream-to=origin/dev dev")}},
-        {"branch upstream unset", &refs, words("branch upstream main --unset"), {words("branch --unset-upstream main")}},
-        {"tag create lightweight", &refs, words("tag create v1"), {words("tag v1")}},
-        {"a tag message makes it annotated", &refs, {QStringLiteral("tag"), QStringLiteral("create"), QStringLiteral("v1"),
-                                                    QStringLiteral("--at"), QStringLiteral("HEAD~1"), QStringLiteral("-m"),
-                                                    QStringLiteral("Release one")},
-         {{QStringLiteral("tag"), QStringLiteral("-a"), QStringLiteral("v1"), QStringLiteral("-m"), QStringLiteral("Release one"),
-           QStringLiteral("HEAD~1")}}},
-        {"tag delete", &refs, words("tag delete v0"), {words("tag -d v0")}},
-        {"remote add", &refs, words("remote add up https://example.com/up.git"),
-         {words("remote add up https://example.com/up.git")}},
-        {"remote set-url", &refs, words("remote set-url origin https://example.com/o.git"),
-         {words("remote set-url origin https://example.com/o.git")}},
-        {"remote remove", &refs, words("remote remove origin"), {words("remote remove origin")}},
-        {"config set", &refs, {QStringLiteral("config"), QStringLiteral("set"), QStringLiteral("branch.dev.pallixkit-parent"), QStringLiteral("main")},
-         {words("config branch.dev.pallixkit-parent main")}},
-        {"config unset", &refs, words("config unset branch.main.merge"), {words("config --unset branch.main.merge")}},
-        {"config set a key starting with a dash", &refs, words("config set -- -odd.key -v"),
-         {words("config -- -odd.key -v")}},
-    };
-    for (const SameAsGit& testCase : cases)
-        expectSameAsGit(testCase);
-}
-
-TEST(RefCommands, RefusalsCarryTheirSentences)
-{
-    const Refused cases[] = {
-        {"deleting the current branch", &refs, words("branch delete main --force"),
-         QStringLiteral("Cannot delete the currently checked-out branch.")},
-        {"an invalid branch name", &refs, words("branch create a..b"), QStringLiteral("'a..b' is not a valid branch name")},
-        {"checking out over local changes",
-         [](TempRepo& repo) {
-             refs(repo);
-             repo.writeFile(QStringLiteral("a.txt"), "local\n");
-         },
-         words("checkout dev"),
-         QStringLiteral("Your uncommitted changes would be overwritten: a.txt. Commit or stash them first.")},
-        {"checking out a file's name",
-         [](TempRepo& repo) {
-             refs(repo);
-             repo.writeFile(QStringLiteral("a.txt"), "local\n");
-         },
-         words("checkout a.txt"), QStringLiteral("Invalid reference: a.txt")},
-        {"a key that is an option of git config", &refs, words("config set -- --unset branch.main.merge"),
-         QStringLiteral("Key does not contain a section: --unset")},
-        {"a key that would remove a section", &refs, words("config set -- --remove-section remote.origin"),
-         QStringLiteral("Key does not contain a section: --remove-section")},
-    };
-    for (const Refused& testCase : cases)
-        expectRefused(testCase);
-}
+INSTANTIATE_TEST_SUITE_P(RefCommands, SameAsGitTest, testing::ValuesIn(sameAsGit), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(RefCommands, RefusedTest, testing::ValuesIn(refusals), testing::PrintToStringParamName());
 
 TEST(RefCommands, ReadingSettings)
 {

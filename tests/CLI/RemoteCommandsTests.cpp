@@ -57,107 +57,125 @@ QJsonObject cliObject(const TempRepo& repo, const QStringList& command)
     return QJsonDocument::fromJson(run.out).object();
 }
 
+// The remote has a branch "other" that no local ref tracks yet, and the
+// local origin/gone names a branch the remote does not have.
+void fetchable(TempRepo& repo)
+{
+    published(repo);
+    repo.git(words("push --quiet origin main:other"));
+    repo.git(words("update-ref -d refs/remotes/origin/other"));
+    repo.git(words("update-ref refs/remotes/origin/gone HEAD"));
+}
+
+// main's one published commit rewritten locally.
+void amended(TempRepo& repo)
+{
+    published(repo);
+    repo.git(words("commit --quiet --amend -m rewritten"));
+}
+
+// A lightweight tag v1 and an annotated v2, neither on the remote.
+void tagged(TempRepo& repo)
+{
+    published(repo);
+    repo.tag(QStringLiteral("v1"));
+    repo.tag(QStringLiteral("v2"), QStringLiteral("Second"));
+}
+
+// `behind`, with another branch checked out.
+void featureBehind(TempRepo& repo)
+{
+    behind(repo);
+    repo.git(words("checkout --quiet -b work"));
+}
+
+// An unpublished branch "feature" with a commit, main checked out.
+void withFeature(TempRepo& repo)
+{
+    published(repo);
+    repo.git(words("checkout --quiet -b feature"));
+    repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("feature"));
+    repo.checkout(QStringLiteral("main"));
+}
+
+// The remote has a branch "old" besides main.
+void withRemoteBranch(TempRepo& repo)
+{
+    published(repo);
+    repo.git(words("push --quiet origin main:old"));
+}
+
+// `diverged`, with fast-forward only configured for pulls.
+void fastForwardOnly(TempRepo& repo)
+{
+    diverged(repo);
+    repo.git(words("config pull.ff only"));
+}
+
+const QString bothMoved =
+    QStringLiteral("Your branch and the remote have both moved on. Pull with merge or rebase to combine them.");
+
+const SameAsGit sameAsGit[] = {
+    {"fetch prunes and brings new branches", fetchable, argv({"fetch", "origin"}), {words("fetch --prune origin")}},
+    {"fast-forward a branch that is not checked out", featureBehind, argv({"fast-forward", "main"}),
+     {words("fetch origin refs/heads/main:refs/heads/main")}},
+    {"pull with merge", diverged, argv({"pull", "--merge"}), {words("pull --no-rebase --ff")}},
+    {"pull with rebase", diverged, argv({"pull", "--rebase"}), {words("pull --rebase")}},
+    {"pull fast-forward only", behind, argv({"pull", "--ff-only"}), {words("pull --ff-only")}},
+    {"pull a named branch with options", behind,
+     argv({"pull", "origin", "main", "--ff-only", "--no-verify"}), {words("pull --ff-only --no-verify origin main")}},
+    {"push where git's configuration says", ahead, argv({"push"}), {words("push")}},
+    {"push forced, submodules on demand, hooks skipped", amended,
+     argv({"push", "origin", "--branch", "main", "--force", "--recurse-submodules", "on-demand", "--no-verify"}),
+     {words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
+    {"push setting the upstream", onTopic, argv({"push", "-u"}), {words("push -u origin topic")}},
+    {"push HEAD to a new branch", onTopic, argv({"push", "origin", "--branch", "review", "-u"}),
+     {words("push -u origin HEAD:refs/heads/review")}},
+    {"push a branch that is not checked out", withFeature, argv({"push", "origin", "--local", "feature", "-u"}),
+     {words("push -u origin refs/heads/feature:refs/heads/feature")}},
+    {"delete a remote branch", withRemoteBranch, argv({"push", "origin", "--delete", "old"}),
+     {words("push origin --delete old")}},
+    {"publish", onTopic, argv({"publish"}), {words("push -u origin refs/heads/topic:refs/heads/topic")}},
+    {"sync a diverged branch by merging", diverged, argv({"sync", "--merge"}),
+     {words("pull --no-rebase --ff"), words("push")}},
+    {"sync a diverged branch by rebasing", diverged, argv({"sync", "--rebase"}),
+     {words("pull --rebase"), words("push")}},
+    {"sync a branch that is only behind pushes nothing", behind, argv({"sync"}), {words("pull --no-rebase --ff")}},
+    {"sync an unpublished branch publishes it", onTopic, argv({"sync"}),
+     {words("push -u origin refs/heads/topic:refs/heads/topic")}},
+    {"push one tag", tagged, argv({"push-tag", "v2"}), {words("push origin refs/tags/v2")}},
+    {"push every tag", tagged, argv({"push-tags"}), {words("push origin --tags")}},
+};
+
+const StopsLikeGit failures[] = {
+    {"pull.ff=only makes fast-forward the default", fastForwardOnly, argv({"pull"}), {words("pull --ff-only")},
+     bothMoved},
+    {"fast-forward only on a diverged branch", diverged, argv({"pull", "--ff-only"}), {words("pull --ff-only")},
+     bothMoved},
+    {"push behind the remote", diverged, argv({"push"}), {words("push")},
+     QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
+    {"fast-forward of a diverged branch", [](TempRepo& repo) {
+         diverged(repo);
+         repo.git(words("checkout --quiet -b work"));
+     },
+     argv({"fast-forward", "main"}), {words("fetch origin refs/heads/main:refs/heads/main")},
+     QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
+    {"a pull that conflicts leaves the merge to resolve", [](TempRepo& repo) {
+         behind(repo);
+         repo.commitFile(QStringLiteral("b.txt"), "mine\n", QStringLiteral("mine"));
+     },
+     argv({"pull", "--merge"}), {words("pull --no-rebase --ff")},
+     QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.")},
+    {"a remote name that is an option", published, argv({"fetch", "--", "--upload-pack=touch x"}), {},
+     QStringLiteral("Remote operation failed: There is no remote named '--upload-pack=touch x'.")},
+};
+
 }  // namespace
 
-TEST(RemoteCommands, SameStateAsGit)
-{
-    const auto fetchable = [](TempRepo& repo) {
-        published(repo);
-        repo.git(words("push --quiet origin main:other"));
-        repo.git(words("update-ref -d refs/remotes/origin/other"));
-        repo.git(words("update-ref refs/remotes/origin/gone HEAD"));
-    };
-    const auto amended = [](TempRepo& repo) {
-        published(repo);
-        repo.git(words("commit --quiet --amend -m rewritten"));
-    };
-    const auto tagged = [](TempRepo& repo) {
-        published(repo);
-        repo.tag(QStringLiteral("v1"));
-        repo.tag(QStringLiteral("v2"), QStringLiteral("Second"));
-    };
-    const auto featureBehind = [](TempRepo& repo) {
-        behind(repo);
-        repo.git(words("checkout --quiet -b work"));
-    };
-    const auto withFeature = [](TempRepo& repo) {
-        published(repo);
-        repo.git(words("checkout --quiet -b feature"));
-        repo.commitFile(QStringLiteral("f.txt"), "f\n", QStringLiteral("feature"));
-        repo.checkout(QStringLiteral("main"));
-    };
-    const auto withRemoteBranch = [](TempRepo& repo) {
-        published(repo);
-        repo.git(words("push --quiet origin main:old"));
-    };
-    const SameAsGit cases[] = {
-        {"fetch prunes and brings new branches", fetchable, argv({"fetch", "origin"}), {words("fetch --prune origin")}},
-        {"fast-forward a branch that is not checked out", featureBehind, argv({"fast-forward", "main"}),
-         {words("fetch origin refs/heads/main:refs/heads/main")}},
-        {"pull with merge", diverged, argv({"pull", "--merge"}), {words("pull --no-rebase --ff")}},
-        {"pull with rebase", diverged, argv({"pull", "--rebase"}), {words("pull --rebase")}},
-        {"pull fast-forward only", behind, argv({"pull", "--ff-only"}), {words("pull --ff-only")}},
-        {"pull a named branch with options", behind,
-         argv({"pull", "origin", "main", "--ff-only", "--no-verify"}), {words("pull --ff-only --no-verify origin main")}},
-        {"push where git's configuration says", ahead, argv({"push"}), {words("push")}},
-        {"push forced, submodules on demand, hooks skipped", amended,
-         argv({"push", "origin", "--branch", "main", "--force", "--recurse-submodules", "on-demand", "--no-verify"}),
-         {words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
-        {"push setting the upstream", onTopic, argv({"push", "-u"}), {words("push -u origin topic")}},
-        {"push HEAD to a new branch", onTopic, argv({"push", "origin", "--branch", "review", "-u"}),
-         {words("push -u origin HEAD:refs/heads/review")}},
-        {"push a branch that is not checked out", withFeature, argv({"push", "origin", "--local", "feature", "-u"}),
-         {words("push -u origin refs/heads/feature:refs/heads/feature")}},
-        {"delete a remote branch", withRemoteBranch, argv({"push", "origin", "--delete", "old"}),
-         {words("push origin --delete old")}},
-        {"publish", onTopic, argv({"publish"}), {words("push -u origin refs/heads/topic:refs/heads/topic")}},
-        {"sync a diverged branch by merging", diverged, argv({"sync", "--merge"}),
-         {words("pull --no-rebase --ff"), words("push")}},
-        {"sync a diverged branch by rebasing", diverged, argv({"sync", "--rebase"}),
-         {words("pull --rebase"), words("push")}},
-        {"sync a branch that is only behind pushes nothing", behind, argv({"sync"}), {words("pull --no-rebase --ff")}},
-        {"sync an unpublished branch publishes it", onTopic, argv({"sync"}),
-         {words("push -u origin refs/heads/topic:refs/heads/topic")}},
-        {"push one tag", tagged, argv({"push-tag", "v2"}), {words("push origin refs/tags/v2")}},
-        {"push every tag", tagged, argv({"push-tags"}), {words("push origin --tags")}},
-    };
-    for (const SameAsGit& testCase : cases)
-        expectSameAsGit(testCase);
-}
-
-TEST(RemoteCommands, FailuresCarryTheirSentencesAndStopWhereGitStops)
-{
-    const auto fastForwardOnly = [](TempRepo& repo) {
-        diverged(repo);
-        repo.git(words("config pull.ff only"));
-    };
-    const QString bothMoved =
-        QStringLiteral("Your branch and the remote have both moved on. Pull with merge or rebase to combine them.");
-    const StopsLikeGit cases[] = {
-        {"pull.ff=only makes fast-forward the default", fastForwardOnly, argv({"pull"}), {words("pull --ff-only")},
-         bothMoved},
-        {"fast-forward only on a diverged branch", diverged, argv({"pull", "--ff-only"}), {words("pull --ff-only")},
-         bothMoved},
-        {"push behind the remote", diverged, argv({"push"}), {words("push")},
-         QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
-        {"fast-forward of a diverged branch", [](TempRepo& repo) {
-             diverged(repo);
-             repo.git(words("checkout --quiet -b work"));
-         },
-         argv({"fast-forward", "main"}), {words("fetch origin refs/heads/main:refs/heads/main")},
-         QStringLiteral("The remote has commits you don't have yet. Pull them first, then push again.")},
-        {"a pull that conflicts leaves the merge to resolve", [](TempRepo& repo) {
-             behind(repo);
-             repo.commitFile(QStringLiteral("b.txt"), "mine\n", QStringLiteral("mine"));
-         },
-         argv({"pull", "--merge"}), {words("pull --no-rebase --ff")},
-         QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.")},
-        {"a remote name that is an option", published, argv({"fetch", "--", "--upload-pack=touch x"}), {},
-         QStringLiteral("Remote operation failed: There is no remote named '--upload-pack=touch x'.")},
-    };
-    for (const StopsLikeGit& testCase : cases)
-        expectStopsLikeGit(testCase);
-}
+INSTANTIATE_TEST_SUITE_P(RemoteCommands, SameAsGitTest, testing::ValuesIn(sameAsGit),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(RemoteCommands, StopsLikeGitTest, testing::ValuesIn(failures),
+                         testing::PrintToStringParamName());
 
 TEST(RemoteCommands, Queries)
 {

@@ -110,57 +110,83 @@ QStringList hashesAfter(void (*setup)(TempRepo&), const QStringList& revisions)
     return hashes;
 }
 
+const SameAsGit sameAsGit[] = {
+    {"reword in a merge-free range", &linear, argv({"reword", "HEAD~1", "-m", "New message"}),
+     gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
+    {"reword the first commit", &linear, argv({"reword", "main~3", "-m", "First"}),
+     gitRebase(amendTo("c1", "First"), root)},
+    {"reword next to a merge", &merged, argv({"reword", "HEAD~2", "-m", "B2"}),
+     gitRebase(amendTo("b2", "B2"), mergesFrom("HEAD~3"))},
+    {"squash one commit into its parent", &linear, argv({"squash", "HEAD~1", "-m", "Both"}),
+     gitRebase(retag("c3", "fixup") + QLatin1Char(' ') + amendTo("c3", "Both"), {QStringLiteral("HEAD~3")})},
+    {"squash several, messages combined", &linear, argv({"squash", "HEAD~1", "HEAD~2", "HEAD"}),
+     gitRebase(retag("c3", "squash") + QLatin1Char(' ') + retag("c4", "squash"), {QStringLiteral("HEAD~3")}, true)},
+    {"squash into the first commit", &linear, argv({"squash", "main~2", "-m", "Start"}),
+     gitRebase(retag("c2", "fixup") + QLatin1Char(' ') + amendTo("c2", "Start"), root)},
+    {"squash next to a merge", &merged, argv({"squash", "HEAD~2", "-m", "B"}),
+     gitRebase(retag("b2", "fixup") + QLatin1Char(' ') + amendTo("b2", "B"), mergesFrom("HEAD~4"))},
+    {"drop in a merge-free range", &linear, argv({"drop", "HEAD~1"}),
+     gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
+    // Git stops on a todo left empty ("nothing to do"): its parent stays in it.
+    {"drop the last commit", &linear, argv({"drop", "HEAD"}), gitRebase(dropLine("c4"), {QStringLiteral("HEAD~2")})},
+    {"drop the first commit", &linear, argv({"drop", "main~3"}), gitRebase(dropLine("c1"), root)},
+    {"drop next to a merge", &merged, argv({"drop", "HEAD~2"}), gitRebase(dropLine("b2"), mergesFrom("HEAD~3"))},
+    {"reword the merge itself", &merged, argv({"reword", "HEAD~1", "-m", "Merged"}),
+     gitRebase(amendTo("Merge branch .side.", "Merged"), mergesFrom("HEAD~2"))},
+    {"drop the merge itself", &merged, argv({"drop", "HEAD~1"}),
+     gitRebase(dropLine("Merge branch .side."), mergesFrom("HEAD~2"))},
+    // The user's settings for interactive rebases do not change what a rewrite does.
+    {"reword with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
+     argv({"reword", "HEAD~1", "-m", "New message"}), gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
+    {"drop with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
+     argv({"drop", "HEAD~1"}), gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
+    {"drop when git checks for missing commits", configured(&linear, "rebase.missingCommitsCheck", "error"),
+     argv({"drop", "HEAD~1"}),
+     overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
+    {"reword with autosquash on", configured(&withFixup, "rebase.autoSquash", "true"),
+     argv({"reword", "main~5", "-m", "First"}),
+     overriding("rebase.autoSquash=false", gitRebase(amendTo("[0-9a-f]* c1", "First"), root))},
+    {"a plan that leaves a commit out when git checks for missing commits",
+     [](TempRepo& repo) {
+         configured(&linear, "rebase.missingCommitsCheck", "error")(repo);
+         repo.writeFile(QStringLiteral("../plan"), "pick HEAD\n");
+     },
+     argv({"rebase-interactive", "HEAD~2", "--todo", "../plan"}),
+     overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
+};
+
+const QString dependentsConflict =
+    QStringLiteral("Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed.");
+
+const Refused refusals[] = {
+    {"a drop that later commits build on", &dependent, argv({"drop", "HEAD~1"}), dependentsConflict},
+    {"an empty new message", &linear, argv({"reword", "HEAD", "-m", " "}),
+     QStringLiteral("A commit message is required.")},
+    // No fixed sentence: it fails and changes nothing.
+    {"a commit that is not on the branch", [](TempRepo& repo) {
+         linear(repo);
+         repo.git(words("checkout --quiet -b other HEAD~2"));
+     },
+     argv({"drop", "main"}), std::nullopt},
+    {"a step git's todo does not know", [](TempRepo& repo) {
+         linear(repo);
+         repo.writeFile(QStringLiteral("../plan"), "pick HEAD\nexec make\n");
+     },
+     argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
+     QStringLiteral("Line 2 of the todo file: unknown step 'exec'.")},
+    {"a reword without a message", [](TempRepo& repo) {
+         linear(repo);
+         repo.writeFile(QStringLiteral("../plan"), "reword HEAD\n");
+     },
+     argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
+     QStringLiteral("Line 1 of the todo file: Reworded commits need a message.")},
+};
+
 }  // namespace
 
-TEST(RewriteCommands, SameStateAsGit)
-{
-    const SameAsGit cases[] = {
-        {"reword in a merge-free range", &linear, argv({"reword", "HEAD~1", "-m", "New message"}),
-         gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
-        {"reword the first commit", &linear, argv({"reword", "main~3", "-m", "First"}),
-         gitRebase(amendTo("c1", "First"), root)},
-        {"reword next to a merge", &merged, argv({"reword", "HEAD~2", "-m", "B2"}),
-         gitRebase(amendTo("b2", "B2"), mergesFrom("HEAD~3"))},
-        {"squash one commit into its parent", &linear, argv({"squash", "HEAD~1", "-m", "Both"}),
-         gitRebase(retag("c3", "fixup") + QLatin1Char(' ') + amendTo("c3", "Both"), {QStringLiteral("HEAD~3")})},
-        {"squash several, messages combined", &linear, argv({"squash", "HEAD~1", "HEAD~2", "HEAD"}),
-         gitRebase(retag("c3", "squash") + QLatin1Char(' ') + retag("c4", "squash"), {QStringLiteral("HEAD~3")}, true)},
-        {"squash into the first commit", &linear, argv({"squash", "main~2", "-m", "Start"}),
-         gitRebase(retag("c2", "fixup") + QLatin1Char(' ') + amendTo("c2", "Start"), root)},
-        {"squash next to a merge", &merged, argv({"squash", "HEAD~2", "-m", "B"}),
-         gitRebase(retag("b2", "fixup") + QLatin1Char(' ') + amendTo("b2", "B"), mergesFrom("HEAD~4"))},
-        {"drop in a merge-free range", &linear, argv({"drop", "HEAD~1"}),
-         gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
-        // Git stops on a todo left empty ("nothing to do"): its parent stays in it.
-        {"drop the last commit", &linear, argv({"drop", "HEAD"}), gitRebase(dropLine("c4"), {QStringLiteral("HEAD~2")})},
-        {"drop the first commit", &linear, argv({"drop", "main~3"}), gitRebase(dropLine("c1"), root)},
-        {"drop next to a merge", &merged, argv({"drop", "HEAD~2"}), gitRebase(dropLine("b2"), mergesFrom("HEAD~3"))},
-        {"reword the merge itself", &merged, argv({"reword", "HEAD~1", "-m", "Merged"}),
-         gitRebase(amendTo("Merge branch .side.", "Merged"), mergesFrom("HEAD~2"))},
-        {"drop the merge itself", &merged, argv({"drop", "HEAD~1"}),
-         gitRebase(dropLine("Merge branch .side."), mergesFrom("HEAD~2"))},
-        // The user's settings for interactive rebases do not change what a rewrite does.
-        {"reword with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
-         argv({"reword", "HEAD~1", "-m", "New message"}), gitRebase(amendTo("c3", "New message"), {QStringLiteral("HEAD~2")})},
-        {"drop with abbreviated todo commands", configured(&linear, "rebase.abbreviateCommands", "true"),
-         argv({"drop", "HEAD~1"}), gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")})},
-        {"drop when git checks for missing commits", configured(&linear, "rebase.missingCommitsCheck", "error"),
-         argv({"drop", "HEAD~1"}),
-         overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
-        {"reword with autosquash on", configured(&withFixup, "rebase.autoSquash", "true"),
-         argv({"reword", "main~5", "-m", "First"}),
-         overriding("rebase.autoSquash=false", gitRebase(amendTo("[0-9a-f]* c1", "First"), root))},
-        {"a plan that leaves a commit out when git checks for missing commits",
-         [](TempRepo& repo) {
-             configured(&linear, "rebase.missingCommitsCheck", "error")(repo);
-             repo.writeFile(QStringLiteral("../plan"), "pick HEAD\n");
-         },
-         argv({"rebase-interactive", "HEAD~2", "--todo", "../plan"}),
-         overriding("rebase.missingCommitsCheck=ignore", gitRebase(dropLine("c3"), {QStringLiteral("HEAD~2")}))},
-    };
-    for (const SameAsGit& testCase : cases)
-        expectSameAsGit(testCase);
-}
+INSTANTIATE_TEST_SUITE_P(RewriteCommands, SameAsGitTest, testing::ValuesIn(sameAsGit),
+                         testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(RewriteCommands, RefusedTest, testing::ValuesIn(refusals), testing::PrintToStringParamName());
 
 // The todo file names commits in any form and rewords with the rest of the line.
 TEST(RewriteCommands, InteractiveRebaseFromATodoFile)
@@ -188,9 +214,13 @@ TEST(RewriteCommands, InteractiveRebaseFromATodoFile)
         {{QStringLiteral("-c"), QStringLiteral("sequence.editor=cp '") + reference + QLatin1Char('\''),
           QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~3")}}};
     expectSameAsGit(reorderAndReword);
+}
 
-    // "two" replayed before "one" no longer applies: the rebase stays stopped
-    // where git's own stops.
+// "two" replayed before "one" no longer applies: the rebase stays stopped
+// where git's own stops.
+TEST(RewriteCommands, InteractiveRebaseStopsWhereGitStops)
+{
+    QTemporaryDir scratch;
     const QStringList dependentHashes = hashesAfter(&dependent, {QStringLiteral("HEAD"), QStringLiteral("HEAD~1")});
     const QString swapped = scratch.filePath(QStringLiteral("swapped"));
     QFile swappedFile(swapped);
@@ -222,45 +252,4 @@ TEST(RewriteCommands, AnEditStepLeavesTheRebaseToTheUser)
     ASSERT_EQ(cliIn(repo, argv({"continue"})).status, 0);
     EXPECT_EQ(operationInProgress(repo), QString());
     EXPECT_EQ(QString::fromUtf8(repo.git(words("log --format=%s"))), QStringLiteral("c4\nc3\nc2\nc1\n"));
-}
-
-TEST(RewriteCommands, Refusals)
-{
-    const QString conflict = QStringLiteral(
-        "Newer commits depend on these changes, so rewriting history would conflict. Nothing was changed.");
-    const Refused cases[] = {
-        {"a drop that later commits build on", &dependent, argv({"drop", "HEAD~1"}), conflict},
-        {"an empty new message", &linear, argv({"reword", "HEAD", "-m", " "}),
-         QStringLiteral("A commit message is required.")},
-        {"a commit that is not on the branch", [](TempRepo& repo) {
-             linear(repo);
-             repo.git(words("checkout --quiet -b other HEAD~2"));
-         },
-         argv({"drop", "main"}), QString()},
-        {"a step git's todo does not know", [](TempRepo& repo) {
-             linear(repo);
-             repo.writeFile(QStringLiteral("../plan"), "pick HEAD\nexec make\n");
-         },
-         argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
-         QStringLiteral("Line 2 of the todo file: unknown step 'exec'.")},
-        {"a reword without a message", [](TempRepo& repo) {
-             linear(repo);
-             repo.writeFile(QStringLiteral("../plan"), "reword HEAD\n");
-         },
-         argv({"rebase-interactive", "HEAD~1", "--todo", "../plan"}),
-         QStringLiteral("Line 1 of the todo file: Reworded commits need a message.")},
-    };
-    for (const Refused& testCase : cases) {
-        if (!testCase.sentence.isEmpty()) {
-            expectRefused(testCase);
-            continue;
-        }
-        // No fixed sentence: it fails and changes nothing.
-        SCOPED_TRACE(testCase.name);
-        TempRepo repo;
-        testCase.setup(repo);
-        const QString before = repositoryState(repo);
-        EXPECT_EQ(cliIn(repo, testCase.command).status, 1);
-        EXPECT_EQ(repositoryState(repo).toStdString(), before.toStdString());
-    }
 }

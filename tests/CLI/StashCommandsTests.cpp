@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace pallix;
 using namespace pallix::test;
@@ -49,44 +50,52 @@ struct StashCliCase {
     std::function<void(TempRepo&)> extraChange;
 };
 
-TEST(StashCommands, EndWhereGitEnds)
+void PrintTo(const StashCliCase& testCase, std::ostream* out)
 {
-    const StashCliCase cases[] = {
-        {"push everything with a message", words("stash push -m wip --include-untracked"),
-         words("stash push --quiet --include-untracked -m wip"), 0, {}, {}},
-        {"push one path", words("stash push -- a.txt"), words("stash push --quiet -- a.txt"), 0, {}, {}},
-        {"apply", words("stash apply 1"), words("stash apply --quiet stash@{1}"), 0, {}, {}},
-        {"pop", words("stash pop 1"), words("stash pop --quiet stash@{1}"), 0, {}, {}},
-        {"drop", words("stash drop 1"), words("stash drop --quiet stash@{1}"), 0, {}, {}},
-        {"drop past the end", words("stash drop 2"), {}, 1, QStringLiteral("Stash index 2 is out of range.\n"), {}},
-        {"apply over local changes", words("stash apply"), {}, 1,
-         QStringLiteral("Your uncommitted changes would be overwritten: b.txt. Commit or stash them first.\n"),
-         [](TempRepo& repo) { repo.writeFile(QStringLiteral("b.txt"), "b local\n"); }},
-        {"pop that conflicts keeps the stash", words("stash pop"), words("stash pop --quiet stash@{0}"), 1,
-         QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.\n"),
-         [](TempRepo& repo) { repo.commitFile(QStringLiteral("b.txt"), "b committed\n", QStringLiteral("b")); }},
-    };
-    for (const StashCliCase& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        TempRepo ours;
-        TempRepo theirs;
-        for (TempRepo* repo : {&ours, &theirs}) {
-            stashFixture(*repo);
-            if (testCase.extraChange)
-                testCase.extraChange(*repo);
-        }
-        const CliRun run = cliIn(ours, testCase.cliArguments);
-        EXPECT_EQ(run.status, testCase.status) << run.err.toStdString();
-        if (testCase.status != 0) {
-            EXPECT_EQ(run.err, testCase.error);
-        }
-        if (!testCase.gitArguments.isEmpty() && testCase.status == 0)
-            theirs.git(testCase.gitArguments);
-        else if (!testCase.gitArguments.isEmpty())
-            theirs.gitUnchecked(testCase.gitArguments);
-        EXPECT_EQ(repositoryState(ours), repositoryState(theirs));
-    }
+    *out << testCase.name;
 }
+
+const StashCliCase stashCases[] = {
+    {"pushEverythingWithAMessage", words("stash push -m wip --include-untracked"),
+     words("stash push --quiet --include-untracked -m wip"), 0, {}, {}},
+    {"pushOnePath", words("stash push -- a.txt"), words("stash push --quiet -- a.txt"), 0, {}, {}},
+    {"apply", words("stash apply 1"), words("stash apply --quiet stash@{1}"), 0, {}, {}},
+    {"pop", words("stash pop 1"), words("stash pop --quiet stash@{1}"), 0, {}, {}},
+    {"drop", words("stash drop 1"), words("stash drop --quiet stash@{1}"), 0, {}, {}},
+    {"dropPastTheEnd", words("stash drop 2"), {}, 1, QStringLiteral("Stash index 2 is out of range.\n"), {}},
+    {"applyOverLocalChanges", words("stash apply"), {}, 1,
+     QStringLiteral("Your uncommitted changes would be overwritten: b.txt. Commit or stash them first.\n"),
+     [](TempRepo& repo) { repo.writeFile(QStringLiteral("b.txt"), "b local\n"); }},
+    {"popThatConflictsKeepsTheStash", words("stash pop"), words("stash pop --quiet stash@{0}"), 1,
+     QStringLiteral("There are conflicts to resolve. Fix the conflicted files, then continue.\n"),
+     [](TempRepo& repo) { repo.commitFile(QStringLiteral("b.txt"), "b committed\n", QStringLiteral("b")); }},
+};
+
+class StashCommands : public testing::TestWithParam<StashCliCase> {};
+
+TEST_P(StashCommands, EndWhereGitEnds)
+{
+    const StashCliCase& testCase = GetParam();
+    TempRepo ours;
+    TempRepo theirs;
+    for (TempRepo* repo : {&ours, &theirs}) {
+        stashFixture(*repo);
+        if (testCase.extraChange)
+            testCase.extraChange(*repo);
+    }
+    const CliRun run = cliIn(ours, testCase.cliArguments);
+    EXPECT_EQ(run.status, testCase.status) << run.err.toStdString();
+    if (testCase.status != 0) {
+        EXPECT_EQ(run.err, testCase.error);
+    }
+    if (!testCase.gitArguments.isEmpty() && testCase.status == 0)
+        theirs.git(testCase.gitArguments);
+    else if (!testCase.gitArguments.isEmpty())
+        theirs.gitUnchecked(testCase.gitArguments);
+    EXPECT_EQ(repositoryState(ours), repositoryState(theirs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StashCommands, testing::ValuesIn(stashCases), testing::PrintToStringParamName());
 
 QJsonObject jsonOf(const CliRun& run)
 {

@@ -3,7 +3,9 @@
 // Running a pallix-cli command that changes a repository next to the git
 // commands that make the same change in an identical twin repository, and
 // comparing what the two repositories, and their remote "origin", hold
-// afterwards; also for commands that stop (a conflict, a refusal).
+// afterwards; also for commands that stop (a conflict, a refusal). Each
+// command file instantiates the parameterised tests below with its table of
+// cases; the tests themselves are in WriteCommandComparison.cpp.
 #include "support/CliProcess.h"
 #include "support/CommandWords.h"
 #include "support/TempRepo.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace pallix::test {
 
@@ -55,6 +61,26 @@ inline QString repositoryState(const TempRepo& repo)
     return state;
 }
 
+// A case's description as a test name, which may hold only letters, digits
+// and underscores: "push git's tags" becomes "pushGitsTags".
+inline std::string testNameOf(const char* description)
+{
+    std::string name;
+    bool startsWord = false;
+    for (const char* c = description; *c != '\0'; ++c) {
+        const auto letter = static_cast<unsigned char>(*c);
+        if (letter == '\'')
+            continue;
+        if (!std::isalnum(letter)) {
+            startsWord = !name.empty();
+            continue;
+        }
+        name += static_cast<char>(startsWord ? std::toupper(letter) : letter);
+        startsWord = false;
+    }
+    return name;
+}
+
 // One command and the git commands that must reach the same state.
 struct SameAsGit {
     const char* name;
@@ -63,6 +89,15 @@ struct SameAsGit {
     QList<QStringList> git;
     std::optional<QByteArray> input = QByteArray();
 };
+
+// A case prints as its name, which names its test too: CTest names each test
+// after GoogleTest's listing, which shows the printed value.
+inline void PrintTo(const SameAsGit& testCase, std::ostream* out)
+{
+    *out << testNameOf(testCase.name);
+}
+
+class SameAsGitTest : public testing::TestWithParam<SameAsGit> {};
 
 inline void expectSameAsGit(const SameAsGit& testCase)
 {
@@ -81,13 +116,21 @@ inline void expectSameAsGit(const SameAsGit& testCase)
     EXPECT_EQ(after.toStdString(), repositoryState(viaGit).toStdString());
 }
 
-// A command that must fail with exactly `sentence` and leave everything as it was.
+// A command that must fail with exactly `sentence` (any sentence when there
+// is none) and leave everything as it was.
 struct Refused {
     const char* name;
     std::function<void(TempRepo&)> setup;
     QStringList command;
-    QString sentence;
+    std::optional<QString> sentence;
 };
+
+inline void PrintTo(const Refused& testCase, std::ostream* out)
+{
+    *out << testNameOf(testCase.name);
+}
+
+class RefusedTest : public testing::TestWithParam<Refused> {};
 
 inline void expectRefused(const Refused& testCase)
 {
@@ -97,7 +140,9 @@ inline void expectRefused(const Refused& testCase)
     const QString before = repositoryState(repo);
     const CliRun run = cliIn(repo, testCase.command);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.trimmed(), testCase.sentence);
+    if (testCase.sentence) {
+        EXPECT_EQ(run.err.trimmed(), *testCase.sentence);
+    }
     EXPECT_EQ(repositoryState(repo).toStdString(), before.toStdString());
 }
 
@@ -110,6 +155,13 @@ struct StopsLikeGit {
     QList<QStringList> git;
     QString sentence;
 };
+
+inline void PrintTo(const StopsLikeGit& testCase, std::ostream* out)
+{
+    *out << testNameOf(testCase.name);
+}
+
+class StopsLikeGitTest : public testing::TestWithParam<StopsLikeGit> {};
 
 inline void expectStopsLikeGit(const StopsLikeGit& testCase)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 
 using namespace pallix;
@@ -39,28 +41,44 @@ ShellResult credentialFill(const test::TempRepo& repo, GitCredentials& credentia
 
 }  // namespace
 
-TEST(GitCredentials, UserNameDependsOnTheService)
+namespace {
+
+struct UserNameCase {
+    const char* name;
+    HostingServiceKind kind;
+    const char* accountName;
+    const char* expected;
+};
+
+void PrintTo(const UserNameCase& testCase, std::ostream* out)
 {
-    struct Case {
-        HostingServiceKind kind;
-        const char* accountName;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {HostingServiceKind::github, "octo", "octo"},
-        {HostingServiceKind::github, "", "x-access-token"},
-        {HostingServiceKind::gitlab, "someone", "oauth2"},
-        {HostingServiceKind::bitbucket, "", ""},
-        {HostingServiceKind::bitbucket, "bob", "bob"},
-        {HostingServiceKind::azureDevOps, "", "pallix"},
-        {HostingServiceKind::azureDevOps, "ann", "ann"},
-    };
-    for (const Case& c : cases) {
-        const GitCredentials::Entry entry = GitCredentials::entryFor(c.kind, QStringLiteral("h"),
-                                                                     QString::fromUtf8(c.accountName), QStringLiteral("s"));
-        EXPECT_EQ(entry, (GitCredentials::Entry{QStringLiteral("h"), QString::fromUtf8(c.expected), QStringLiteral("s")}));
-    }
+    *out << testCase.name;
 }
+
+const UserNameCase userNameCases[] = {
+    {"githubAccount", HostingServiceKind::github, "octo", "octo"},
+    {"githubWithoutAccount", HostingServiceKind::github, "", "x-access-token"},
+    {"gitlabAlwaysOauth2", HostingServiceKind::gitlab, "someone", "oauth2"},
+    {"bitbucketWithoutAccount", HostingServiceKind::bitbucket, "", ""},
+    {"bitbucketAccount", HostingServiceKind::bitbucket, "bob", "bob"},
+    {"azureDevOpsWithoutAccount", HostingServiceKind::azureDevOps, "", "pallix"},
+    {"azureDevOpsAccount", HostingServiceKind::azureDevOps, "ann", "ann"},
+};
+
+class GitCredentialsUserName : public testing::TestWithParam<UserNameCase> {};
+
+TEST_P(GitCredentialsUserName, DependsOnTheService)
+{
+    const UserNameCase& c = GetParam();
+    const GitCredentials::Entry entry = GitCredentials::entryFor(c.kind, QStringLiteral("h"),
+                                                                 QString::fromUtf8(c.accountName), QStringLiteral("s"));
+    EXPECT_EQ(entry, (GitCredentials::Entry{QStringLiteral("h"), QString::fromUtf8(c.expected), QStringLiteral("s")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GitCredentialsUserName, testing::ValuesIn(userNameCases),
+                         testing::PrintToStringParamName());
+
+}  // namespace
 
 TEST(GitCredentials, NoEntriesMeansNoAskpass)
 {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
 using namespace pallix;
 
 namespace {
@@ -37,23 +40,45 @@ TEST(GitEnvironment, InjectsConfigurationAfterTheEntriesAlreadyThere)
     EXPECT_EQ(result, expected);
 }
 
-TEST(GitEnvironment, ReadsTheExistingCountStrictly)
+namespace {
+
+struct CountCase {
+    const char* name;
+    std::optional<QString> count;
+    QString expected;
+};
+
+void PrintTo(const CountCase& testCase, std::ostream* out)
 {
-    const std::pair<std::optional<QString>, QString> cases[] = {
-        {std::nullopt, QStringLiteral("1")}, {QString(), QStringLiteral("1")},
-        {QStringLiteral("abc"), QStringLiteral("1")}, {QStringLiteral("+3"), QStringLiteral("4")},
-        {QStringLiteral("12"), QStringLiteral("13")}, {QStringLiteral(" 2"), QStringLiteral("1")},
-        {QStringLiteral("2x"), QStringLiteral("1")}, {QStringLiteral("-1"), QStringLiteral("1")},
-    };
-    for (const auto& [count, expected] : cases) {
-        Environment base;
-        if (count)
-            base.insert(countKey, *count);
-        const Environment result =
-            GitEnvironment::injectConfiguration({{QStringLiteral("a.b"), QStringLiteral("c")}}, base);
-        EXPECT_EQ(result.value(countKey), expected) << count.value_or(QStringLiteral("<absent>")).toStdString();
-    }
+    *out << testCase.name;
 }
+
+const CountCase countCases[] = {
+    {"absent", std::nullopt, QStringLiteral("1")},
+    {"empty", QString(), QStringLiteral("1")},
+    {"letters", QStringLiteral("abc"), QStringLiteral("1")},
+    {"plusSign", QStringLiteral("+3"), QStringLiteral("4")},
+    {"twoDigits", QStringLiteral("12"), QStringLiteral("13")},
+    {"leadingSpace", QStringLiteral(" 2"), QStringLiteral("1")},
+    {"trailingLetter", QStringLiteral("2x"), QStringLiteral("1")},
+    {"negative", QStringLiteral("-1"), QStringLiteral("1")},
+};
+
+class GitEnvironmentCount : public testing::TestWithParam<CountCase> {};
+
+TEST_P(GitEnvironmentCount, ReadsTheExistingCountStrictly)
+{
+    Environment base;
+    if (GetParam().count)
+        base.insert(countKey, *GetParam().count);
+    const Environment result =
+        GitEnvironment::injectConfiguration({{QStringLiteral("a.b"), QStringLiteral("c")}}, base);
+    EXPECT_EQ(result.value(countKey), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GitEnvironmentCount, testing::ValuesIn(countCases), testing::PrintToStringParamName());
+
+}  // namespace
 
 TEST(GitEnvironment, UserVariablesLayerGlobalThenRepository)
 {
@@ -85,15 +110,42 @@ TEST(GitEnvironment, UserVariablesLayerGlobalThenRepository)
               (Environment{{QStringLiteral("SSH_AUTH_SOCK"), QStringLiteral("/home/u/.1password/agent.sock")}}));
 }
 
-TEST(GitEnvironment, UndecodableListsReadAsEmpty)
+namespace {
+
+struct StoredList {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const StoredList& stored, std::ostream* out)
 {
-    const QList<QByteArray> stored = {"not json", "{\"name\":\"X\"}", "[{\"name\":\"X\",\"value\":\"1\"}]",
-                                      "[{\"id\":\"zz\",\"name\":\"X\",\"value\":\"1\"}]", "[1]"};
-    for (const QByteArray& bytes : stored) {
-        InMemoryDefaults defaults;
-        defaults.setValue(GitEnvironment::storageKey(GitEnvironment::Scope::global()), bytes);
-        EXPECT_TRUE(GitEnvironment::load(GitEnvironment::Scope::global(), defaults).isEmpty()) << bytes.toStdString();
-    }
+    *out << stored.name;
+}
+
+const StoredList undecodableLists[] = {
+    {"notJson", "not json"},
+    {"objectInsteadOfList", "{\"name\":\"X\"}"},
+    {"entryWithoutId", "[{\"name\":\"X\",\"value\":\"1\"}]"},
+    {"idThatIsNoUuid", "[{\"id\":\"zz\",\"name\":\"X\",\"value\":\"1\"}]"},
+    {"numberInsteadOfEntry", "[1]"},
+};
+
+class GitEnvironmentUndecodable : public testing::TestWithParam<StoredList> {};
+
+TEST_P(GitEnvironmentUndecodable, ListReadsAsEmpty)
+{
+    InMemoryDefaults defaults;
+    defaults.setValue(GitEnvironment::storageKey(GitEnvironment::Scope::global()), GetParam().bytes);
+    EXPECT_TRUE(GitEnvironment::load(GitEnvironment::Scope::global(), defaults).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GitEnvironmentUndecodable, testing::ValuesIn(undecodableLists),
+                         testing::PrintToStringParamName());
+
+}  // namespace
+
+TEST(GitEnvironment, ListsRoundTrip)
+{
     const QList<EnvironmentVariable> variables = {{QUuid::createUuid(), QStringLiteral("N"), QStringLiteral("v \"q\"")}};
     EXPECT_EQ(EnvironmentVariable::decodeList(EnvironmentVariable::encodeList(variables)), variables);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace pallix {
@@ -29,6 +30,11 @@ struct KnownCase {
     QString stderrText;
     std::optional<QString> sentence;
 };
+
+void PrintTo(const KnownCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class KnownTest : public ::testing::TestWithParam<KnownCase> {};
 
@@ -144,6 +150,11 @@ struct FileListCase {
     QString expectedList;
 };
 
+void PrintTo(const FileListCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
 class FileListTest : public ::testing::TestWithParam<FileListCase> {};
 
 QString localChangesStderr(int fileCount)
@@ -193,6 +204,11 @@ struct CleanedCase {
     std::optional<QString> expected;
 };
 
+void PrintTo(const CleanedCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
 class CleanedLinesTest : public ::testing::TestWithParam<CleanedCase> {};
 
 TEST_P(CleanedLinesTest, KeepsGitsMeaningfulLines)
@@ -234,9 +250,15 @@ INSTANTIATE_TEST_SUITE_P(GitErrorMessage, CleanedLinesTest, ::testing::ValuesIn(
 // --- isProgressLine() ---
 
 struct ProgressCase {
+    const char* name;
     const char* line;
     bool progress;
 };
+
+void PrintTo(const ProgressCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class ProgressLineTest : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -246,19 +268,23 @@ TEST_P(ProgressLineTest, RecognisesGitsCounters)
         << GetParam().line;
 }
 
-INSTANTIATE_TEST_SUITE_P(GitErrorMessage, ProgressLineTest,
-                         ::testing::Values(ProgressCase{"remote: Enumerating objects: 5, done.", true},
-                                           ProgressCase{"Enumerating objects: 5, done.", true},
-                                           ProgressCase{"remote: Counting objects: 100% (5/5)", true},
-                                           ProgressCase{"Counting objects: 1", true},
-                                           ProgressCase{"remote: Compressing objects: 100% (3/3)", true},
-                                           ProgressCase{"Compressing objects: 1", true},
-                                           ProgressCase{"remote: Total 3 (delta 0)", true},
-                                           ProgressCase{"Total 3 (delta 0)", true},
-                                           ProgressCase{"Totally broken", false},
-                                           ProgressCase{"counting objects: 1", false},
-                                           ProgressCase{"error: Counting objects", false},
-                                           ProgressCase{"", false}));
+const ProgressCase kProgressCases[] = {
+    {"RemoteEnumerating", "remote: Enumerating objects: 5, done.", true},
+    {"Enumerating", "Enumerating objects: 5, done.", true},
+    {"RemoteCounting", "remote: Counting objects: 100% (5/5)", true},
+    {"Counting", "Counting objects: 1", true},
+    {"RemoteCompressing", "remote: Compressing objects: 100% (3/3)", true},
+    {"Compressing", "Compressing objects: 1", true},
+    {"RemoteTotal", "remote: Total 3 (delta 0)", true},
+    {"Total", "Total 3 (delta 0)", true},
+    {"TotallyIsNoCounter", "Totally broken", false},
+    {"LowerCaseCounting", "counting objects: 1", false},
+    {"CounterAfterErrorPrefix", "error: Counting objects", false},
+    {"Empty", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(GitErrorMessage, ProgressLineTest, ::testing::ValuesIn(kProgressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- message() (M1-M3) ---
 
@@ -268,6 +294,11 @@ struct MessageCase {
     QString stderrText;
     QString expected;
 };
+
+void PrintTo(const MessageCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class MessageTest : public ::testing::TestWithParam<MessageCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace pallix {
@@ -17,6 +18,11 @@ struct DescriptionCase {
     QString description;
     QString expected;
 };
+
+void PrintTo(const DescriptionCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class ErrorDescriptionTest : public ::testing::TestWithParam<DescriptionCase> {};
 

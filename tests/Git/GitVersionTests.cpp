@@ -24,6 +24,11 @@ struct ParseCase {
     std::optional<GitVersion> expected;
 };
 
+void PrintTo(const ParseCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
 class GitVersionParseTest : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(GitVersionParseTest, ReadsMajorAndMinor)
@@ -64,9 +69,15 @@ TEST(GitVersionOrdering, IgnoresPatchLevel)
 }
 
 struct AheadBehindCase {
+    const char* name;
     GitVersion version;
     bool supported;
 };
+
+void PrintTo(const AheadBehindCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class AheadBehindTest : public ::testing::TestWithParam<AheadBehindCase> {};
 
@@ -75,10 +86,16 @@ TEST_P(AheadBehindTest, NeedsGit2_41)
     EXPECT_EQ(GetParam().version.supportsAheadBehindFormat(), GetParam().supported);
 }
 
-INSTANTIATE_TEST_SUITE_P(GitVersion, AheadBehindTest,
-                         ::testing::Values(AheadBehindCase{{2, 40}, false}, AheadBehindCase{{2, 41}, true},
-                                           AheadBehindCase{{2, 45}, true}, AheadBehindCase{{3, 0}, true},
-                                           AheadBehindCase{{1, 99}, false}));
+const AheadBehindCase kAheadBehindCases[] = {
+    {"Git2_40", {2, 40}, false},
+    {"Git2_41", {2, 41}, true},
+    {"Git2_45", {2, 45}, true},
+    {"Git3_0", {3, 0}, true},
+    {"Git1_99", {1, 99}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(GitVersion, AheadBehindTest, ::testing::ValuesIn(kAheadBehindCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pallix

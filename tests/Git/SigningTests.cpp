@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace pallix;
 
 namespace {
@@ -34,19 +36,38 @@ QStringList signingFolders(const QString& temporary)
 
 }  // namespace
 
-TEST(SigningTest, VerdictFollowsGitsLetter)
+namespace {
+
+struct VerdictCase {
+    const char* name;
+    const char* output;
+    const char* verdict;
+};
+
+void PrintTo(const VerdictCase& testCase, std::ostream* out)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"G ann key", "Signed and verified."},
-        {"U ann key", "Signed; the key isn't marked as trusted."},
-        {"N", "Signed. git can't verify it here, e.g. SSH signing without an allowed signers file."},
-        {"E", "Signed. git couldn't check it, e.g. the public key is missing."},
-        {"B ann key", "Signed."},
-        {"", "Signed."},
-    };
-    for (const auto& [output, verdict] : cases)
-        EXPECT_EQ(SigningTest::verdict(QString::fromUtf8(output)), QString::fromUtf8(verdict)) << output;
+    *out << testCase.name;
 }
+
+const VerdictCase verdictCases[] = {
+    {"good", "G ann key", "Signed and verified."},
+    {"untrusted", "U ann key", "Signed; the key isn't marked as trusted."},
+    {"cannotVerify", "N", "Signed. git can't verify it here, e.g. SSH signing without an allowed signers file."},
+    {"cannotCheck", "E", "Signed. git couldn't check it, e.g. the public key is missing."},
+    {"bad", "B ann key", "Signed."},
+    {"noLetter", "", "Signed."},
+};
+
+class SigningVerdict : public testing::TestWithParam<VerdictCase> {};
+
+TEST_P(SigningVerdict, FollowsGitsLetter)
+{
+    EXPECT_EQ(SigningTest::verdict(QString::fromUtf8(GetParam().output)), QString::fromUtf8(GetParam().verdict));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SigningVerdict, testing::ValuesIn(verdictCases), testing::PrintToStringParamName());
+
+}  // namespace
 
 TEST(SigningTest, SignsWithAnSshKeyAndCleansUp)
 {

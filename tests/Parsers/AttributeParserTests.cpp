@@ -22,28 +22,39 @@ struct AttributeCase {
     QList<PathAttribute> expected;
 };
 
-TEST(AttributeParser, TriplesInGitsOrder)
+void PrintTo(const AttributeCase& c, std::ostream* out)
 {
-    const QString filter = QStringLiteral("filter");
-    const AttributeCase cases[] = {
-        {"empty", "", {}},
-        {"values and special states",
-         "big.bin<NUL>filter<NUL>lfs<NUL>a.txt<NUL>filter<NUL>unspecified<NUL>s.txt<NUL>filter<NUL>set<NUL>",
-         {{QStringLiteral("big.bin"), filter, QStringLiteral("lfs")},
-          {QStringLiteral("a.txt"), filter, QStringLiteral("unspecified")},
-          {QStringLiteral("s.txt"), filter, QStringLiteral("set")}}},
-        // -z output is never quoted: spaces, newlines and UTF-8 arrive as they are.
-        {"raw paths",
-         "dir/a b\nc.bin<NUL>filter<NUL>lfs<NUL>\xc3\xa9.psd<NUL>filter<NUL>lfs<NUL>",
-         {{QStringLiteral("dir/a b\nc.bin"), filter, QStringLiteral("lfs")},
-          {QString::fromUtf8("\xc3\xa9.psd"), filter, QStringLiteral("lfs")}}},
-        {"cut-off triple dropped", "a.bin<NUL>filter<NUL>lfs<NUL>b.bin<NUL>filter<NUL>",
-         {{QStringLiteral("a.bin"), filter, QStringLiteral("lfs")}}},
-        {"unterminated value dropped", "a.bin<NUL>filter<NUL>lfs", {}},
-    };
-    for (const AttributeCase& testCase : cases)
-        EXPECT_EQ(AttributeParser::parse(gitBytes(testCase.output)), testCase.expected) << testCase.name;
+    *out << c.name;
 }
+
+const QString filter = QStringLiteral("filter");
+
+class AttributeParserTest : public testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AttributeParserTest, TriplesInGitsOrder)
+{
+    EXPECT_EQ(AttributeParser::parse(gitBytes(GetParam().output)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttributeParserTest,
+    testing::Values(
+        AttributeCase {"empty", "", {}},
+        AttributeCase {"valuesAndSpecialStates",
+                       "big.bin<NUL>filter<NUL>lfs<NUL>a.txt<NUL>filter<NUL>unspecified<NUL>"
+                       "s.txt<NUL>filter<NUL>set<NUL>",
+                       {{QStringLiteral("big.bin"), filter, QStringLiteral("lfs")},
+                        {QStringLiteral("a.txt"), filter, QStringLiteral("unspecified")},
+                        {QStringLiteral("s.txt"), filter, QStringLiteral("set")}}},
+        // -z output is never quoted: spaces, newlines and UTF-8 arrive as they are.
+        AttributeCase {"rawPaths",
+                       "dir/a b\nc.bin<NUL>filter<NUL>lfs<NUL>\xc3\xa9.psd<NUL>filter<NUL>lfs<NUL>",
+                       {{QStringLiteral("dir/a b\nc.bin"), filter, QStringLiteral("lfs")},
+                        {QString::fromUtf8("\xc3\xa9.psd"), filter, QStringLiteral("lfs")}}},
+        AttributeCase {"cutOffTripleDropped", "a.bin<NUL>filter<NUL>lfs<NUL>b.bin<NUL>filter<NUL>",
+                       {{QStringLiteral("a.bin"), filter, QStringLiteral("lfs")}}},
+        AttributeCase {"unterminatedValueDropped", "a.bin<NUL>filter<NUL>lfs", {}}),
+    [](const testing::TestParamInfo<AttributeCase>& info) { return std::string(info.param.name); });
 
 TEST(AttributeParser, PathsInputEndsEveryPathWithNul)
 {

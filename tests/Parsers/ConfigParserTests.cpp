@@ -9,36 +9,46 @@ namespace {
 
 using Values = QHash<QString, QString>;
 
-TEST(ConfigParser, BranchValues)
+struct BranchValuesCase {
+    const char* name;
+    const char* key;
+    const char* output;
+    Values expected;
+};
+
+void PrintTo(const BranchValuesCase& c, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        const char* key;
-        const char* output;
-        Values expected;
-    };
-    const Case cases[] = {
-        {"names with dots and slashes", "pallixkit-parent",
-         "branch.feature.pallixkit-parent main\nbranch.release.1.0.pallixkit-parent feature\n"
-         "branch.team/x.pallixkit-parent release.1.0\n",
-         {{QStringLiteral("feature"), QStringLiteral("main")},
-          {QStringLiteral("release.1.0"), QStringLiteral("feature")},
-          {QStringLiteral("team/x"), QStringLiteral("release.1.0")}}},
-        {"values keep their spaces", "description", "branch.a.description two  words \n",
-         {{QStringLiteral("a"), QStringLiteral("two  words ")}}},
-        {"a bare key has an empty value", "rebase", "branch.a.rebase\n", {{QStringLiteral("a"), QString()}}},
-        {"git prints the variable in lower case", "pushRemote", "branch.a.pushremote origin\n",
-         {{QStringLiteral("a"), QStringLiteral("origin")}}},
-        {"other keys and broken lines are skipped", "merge",
-         "branch.a.remote origin\nbranch..merge x\nsecond line of a value\nbranch.b.merge refs/heads/b\n",
-         {{QStringLiteral("b"), QStringLiteral("refs/heads/b")}}},
-        {"nothing", "merge", "", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ConfigParser::parseBranchValues(QByteArray(c.output), QString::fromLatin1(c.key)), c.expected);
-    }
+    *out << c.name;
 }
+
+class ConfigParserBranchValuesTest : public testing::TestWithParam<BranchValuesCase> {};
+
+TEST_P(ConfigParserBranchValuesTest, Parses)
+{
+    EXPECT_EQ(ConfigParser::parseBranchValues(QByteArray(GetParam().output), QString::fromLatin1(GetParam().key)),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigParserBranchValuesTest,
+    testing::Values(
+        BranchValuesCase {"namesWithDotsAndSlashes", "pallixkit-parent",
+                          "branch.feature.pallixkit-parent main\nbranch.release.1.0.pallixkit-parent feature\n"
+                          "branch.team/x.pallixkit-parent release.1.0\n",
+                          {{QStringLiteral("feature"), QStringLiteral("main")},
+                           {QStringLiteral("release.1.0"), QStringLiteral("feature")},
+                           {QStringLiteral("team/x"), QStringLiteral("release.1.0")}}},
+        BranchValuesCase {"valuesKeepTheirSpaces", "description", "branch.a.description two  words \n",
+                          {{QStringLiteral("a"), QStringLiteral("two  words ")}}},
+        BranchValuesCase {"bareKeyHasAnEmptyValue", "rebase", "branch.a.rebase\n", {{QStringLiteral("a"), QString()}}},
+        BranchValuesCase {"gitPrintsTheVariableInLowerCase", "pushRemote", "branch.a.pushremote origin\n",
+                          {{QStringLiteral("a"), QStringLiteral("origin")}}},
+        BranchValuesCase {"otherKeysAndBrokenLinesSkipped", "merge",
+                          "branch.a.remote origin\nbranch..merge x\nsecond line of a value\n"
+                          "branch.b.merge refs/heads/b\n",
+                          {{QStringLiteral("b"), QStringLiteral("refs/heads/b")}}},
+        BranchValuesCase {"nothing", "merge", "", {}}),
+    [](const testing::TestParamInfo<BranchValuesCase>& info) { return std::string(info.param.name); });
 
 TEST(ConfigParser, Arguments)
 {

@@ -121,23 +121,32 @@ TEST(RefParserAheadBehind, ForEachRefCountsPerBranch)
 }
 
 struct CountCase {
+    const char* name;
     const char* output;
     std::optional<AheadBehind> expected;
 };
 
-TEST(RefParserLeftRightCount, LeftIsAheadRightIsBehind)
+void PrintTo(const CountCase& c, std::ostream* out)
 {
-    const CountCase cases[] = {
-        {"2\t1\n", AheadBehind {2, 1}},
-        {"0\t15", AheadBehind {0, 15}},
-        {"", std::nullopt},
-        {"3\n", std::nullopt},
-        {"a\t1\n", std::nullopt},
-        {"-1\t1\n", std::nullopt},
-    };
-    for (const CountCase& c : cases)
-        EXPECT_EQ(RefParser::parseLeftRightCount(c.output), c.expected) << c.output;
+    *out << c.name;
 }
+
+class RefParserLeftRightCountTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(RefParserLeftRightCountTest, LeftIsAheadRightIsBehind)
+{
+    EXPECT_EQ(RefParser::parseLeftRightCount(GetParam().output), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefParserLeftRightCountTest,
+    testing::Values(CountCase {"bothCounts", "2\t1\n", AheadBehind {2, 1}},
+                    CountCase {"withoutNewline", "0\t15", AheadBehind {0, 15}},
+                    CountCase {"empty", "", std::nullopt},
+                    CountCase {"oneCount", "3\n", std::nullopt},
+                    CountCase {"notANumber", "a\t1\n", std::nullopt},
+                    CountCase {"negative", "-1\t1\n", std::nullopt}),
+    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pallix

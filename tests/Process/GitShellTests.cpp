@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace pallix;
 using pallix::test::RecordingGitRunner;
 
@@ -111,24 +113,45 @@ TEST(GitShell, CheckedRunFailsWithTheCommandAndItsMessage)
     EXPECT_EQ(empty.description(), QStringLiteral("git  failed."));
 }
 
-TEST(GitShell, MissingLfsIsRecognised)
+namespace {
+
+struct LfsSignCase {
+    const char* name;
+    QStringList arguments;
+    QString stderrText;
+    GitShellError::Kind kind;
+};
+
+void PrintTo(const LfsSignCase& testCase, std::ostream* out)
 {
-    const QStringList signs = {
-        QStringLiteral("fatal: 'lfs' is not a git command. See 'git --help'."),
-        QStringLiteral("git-lfs filter-process: git-lfs: command not found\nfatal: the remote end hung up"),
-        QStringLiteral("This repository is configured for Git LFS but 'git-lfs' was not found on your path."),
-    };
-    for (const QString& sign : signs) {
-        ShellFixture fixture;
-        fixture.runner->expect({QStringLiteral("lfs"), QStringLiteral("pull")}, {}, 1, sign);
-        EXPECT_EQ(checkedFailure(fixture.shell, {QStringLiteral("lfs"), QStringLiteral("pull")}).kind(),
-                  GitShellError::Kind::lfsNotInstalled)
-            << sign.toStdString();
-    }
-    ShellFixture upperCase;
-    upperCase.runner->expect({QStringLiteral("pull")}, {}, 1, QStringLiteral("GIT-LFS: COMMAND NOT FOUND"));
-    EXPECT_EQ(checkedFailure(upperCase.shell, {QStringLiteral("pull")}).kind(), GitShellError::Kind::nonZeroExit);
+    *out << testCase.name;
 }
+
+const LfsSignCase lfsSignCases[] = {
+    {"notAGitCommand", {QStringLiteral("lfs"), QStringLiteral("pull")},
+     QStringLiteral("fatal: 'lfs' is not a git command. See 'git --help'."), GitShellError::Kind::lfsNotInstalled},
+    {"filterCommandNotFound", {QStringLiteral("lfs"), QStringLiteral("pull")},
+     QStringLiteral("git-lfs filter-process: git-lfs: command not found\nfatal: the remote end hung up"),
+     GitShellError::Kind::lfsNotInstalled},
+    {"notFoundOnThePath", {QStringLiteral("lfs"), QStringLiteral("pull")},
+     QStringLiteral("This repository is configured for Git LFS but 'git-lfs' was not found on your path."),
+     GitShellError::Kind::lfsNotInstalled},
+    {"upperCaseWordsAreNotASign", {QStringLiteral("pull")}, QStringLiteral("GIT-LFS: COMMAND NOT FOUND"),
+     GitShellError::Kind::nonZeroExit},
+};
+
+class GitShellMissingLfs : public testing::TestWithParam<LfsSignCase> {};
+
+TEST_P(GitShellMissingLfs, IsRecognisedFromStandardError)
+{
+    ShellFixture fixture;
+    fixture.runner->expect(GetParam().arguments, {}, 1, GetParam().stderrText);
+    EXPECT_EQ(checkedFailure(fixture.shell, GetParam().arguments).kind(), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GitShellMissingLfs, testing::ValuesIn(lfsSignCases), testing::PrintToStringParamName());
+
+}  // namespace
 
 TEST(GitShell, LogsEachRunAndEachFailure)
 {

@@ -10,34 +10,80 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
 #include <sys/stat.h>
 
 using namespace pallix;
 
-TEST(LocalGitRunner, RebuildsPath)
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::optional<QString> path;
+    QString expected;
+};
+
+void PrintTo(const PathCase& testCase, std::ostream* out)
 {
-    const std::pair<std::optional<QString>, QString> cases[] = {
-        {QStringLiteral("/opt/homebrew/bin:/usr/bin"), QStringLiteral("/opt/homebrew/bin:/usr/bin:/usr/local/bin")},
-        {QStringLiteral("/usr/bin::/bin"), QStringLiteral("/usr/bin:/bin:/opt/homebrew/bin:/usr/local/bin")},
-        {QStringLiteral("/usr/local/bin:/opt/homebrew/bin"), QStringLiteral("/usr/local/bin:/opt/homebrew/bin")},
-        {std::nullopt, QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/usr/local/bin")},
-        {QString(), QStringLiteral("/opt/homebrew/bin:/usr/local/bin")},
-    };
-    for (const auto& [path, expected] : cases)
-        EXPECT_EQ(LocalGitRunner::rebuildPath(path), expected) << path.value_or(QStringLiteral("<unset>")).toStdString();
+    *out << testCase.name;
 }
 
-TEST(LocalGitRunner, LocatesGitInTheUsualPlacesInOrder)
+const PathCase pathCases[] = {
+    {"missingFoldersAppended", QStringLiteral("/opt/homebrew/bin:/usr/bin"),
+     QStringLiteral("/opt/homebrew/bin:/usr/bin:/usr/local/bin")},
+    {"emptyEntryDropped", QStringLiteral("/usr/bin::/bin"),
+     QStringLiteral("/usr/bin:/bin:/opt/homebrew/bin:/usr/local/bin")},
+    {"nothingMissing", QStringLiteral("/usr/local/bin:/opt/homebrew/bin"),
+     QStringLiteral("/usr/local/bin:/opt/homebrew/bin")},
+    {"unsetStartsFromTheSystemFolders", std::nullopt,
+     QStringLiteral("/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/usr/local/bin")},
+    {"emptyGetsOnlyTheExtraFolders", QString(), QStringLiteral("/opt/homebrew/bin:/usr/local/bin")},
+};
+
+class LocalGitRunnerPath : public testing::TestWithParam<PathCase> {};
+
+TEST_P(LocalGitRunnerPath, IsRebuilt)
 {
-    const std::pair<QStringList, QString> cases[] = {
-        {{QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/local/bin/git")}, QStringLiteral("/usr/bin/git")},
-        {{QStringLiteral("/opt/homebrew/bin/git"), QStringLiteral("/usr/local/bin/git")}, QStringLiteral("/usr/local/bin/git")},
-        {{QStringLiteral("/opt/homebrew/bin/git")}, QStringLiteral("/opt/homebrew/bin/git")},
-        {{}, QStringLiteral("/usr/bin/git")},
-    };
-    for (const auto& [present, expected] : cases)
-        EXPECT_EQ(LocalGitRunner::locateGit([&](const QString& path) { return present.contains(path); }), expected);
+    EXPECT_EQ(LocalGitRunner::rebuildPath(GetParam().path), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalGitRunnerPath, testing::ValuesIn(pathCases), testing::PrintToStringParamName());
+
+struct LocateCase {
+    const char* name;
+    QStringList present;
+    QString expected;
+};
+
+void PrintTo(const LocateCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+const LocateCase locateCases[] = {
+    {"systemBeforeLocal", {QStringLiteral("/usr/bin/git"), QStringLiteral("/usr/local/bin/git")},
+     QStringLiteral("/usr/bin/git")},
+    {"localBeforeHomebrew", {QStringLiteral("/opt/homebrew/bin/git"), QStringLiteral("/usr/local/bin/git")},
+     QStringLiteral("/usr/local/bin/git")},
+    {"homebrewOnly", {QStringLiteral("/opt/homebrew/bin/git")}, QStringLiteral("/opt/homebrew/bin/git")},
+    {"noneFallsBackToSystem", {}, QStringLiteral("/usr/bin/git")},
+};
+
+class LocalGitRunnerLocate : public testing::TestWithParam<LocateCase> {};
+
+TEST_P(LocalGitRunnerLocate, FindsGitInTheUsualPlacesInOrder)
+{
+    const QStringList& present = GetParam().present;
+    EXPECT_EQ(LocalGitRunner::locateGit([&](const QString& path) { return present.contains(path); }),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LocalGitRunnerLocate, testing::ValuesIn(locateCases),
+                         testing::PrintToStringParamName());
+
+}  // namespace
 
 // Layers, later winning: process < fixed < PATH rebuild < shell < provider < call.
 TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)

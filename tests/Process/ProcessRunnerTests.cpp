@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <ostream>
 
 #include <csignal>
 
@@ -27,24 +28,37 @@ ProcessRunner::Output runToEnd(ProcessRunner::Launch launch, std::optional<QByte
     return waitForTask(ProcessRunner::run(std::move(launch), std::move(input)));
 }
 
+struct DrainCase {
+    const char* name;
+    const char* script;
+};
+
+void PrintTo(const DrainCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+const DrainCase drainCases[] = {
+    {"standardErrorFirst", "head -c 3000000 /dev/zero >&2; head -c 5000000 /dev/zero"},
+    {"standardOutputFirst", "head -c 5000000 /dev/zero; head -c 3000000 /dev/zero >&2"},
+    {"bothAtOnce", "head -c 3000000 /dev/zero >&2 & head -c 5000000 /dev/zero; wait"},
+};
+
 }  // namespace
 
+class ProcessRunnerDrain : public testing::TestWithParam<DrainCase> {};
+
 // A child filling one pipe while we wait on the other would hang a naive
-// reader; both orders must complete with every byte.
-TEST(ProcessRunner, DrainsMegabytesOnBothStreamsInEitherOrder)
+// reader; every order must complete with every byte.
+TEST_P(ProcessRunnerDrain, MegabytesOnBothStreams)
 {
-    const QStringList scripts = {
-        QStringLiteral("head -c 3000000 /dev/zero >&2; head -c 5000000 /dev/zero"),
-        QStringLiteral("head -c 5000000 /dev/zero; head -c 3000000 /dev/zero >&2"),
-        QStringLiteral("head -c 3000000 /dev/zero >&2 & head -c 5000000 /dev/zero; wait"),
-    };
-    for (const QString& script : scripts) {
-        const ProcessRunner::Output output = runToEnd(shell(script));
-        EXPECT_EQ(output.status, 0) << script.toStdString();
-        EXPECT_EQ(output.stdoutData.size(), 5000000) << script.toStdString();
-        EXPECT_EQ(output.stderrData.size(), 3000000) << script.toStdString();
-    }
+    const ProcessRunner::Output output = runToEnd(shell(QString::fromLatin1(GetParam().script)));
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.stdoutData.size(), 5000000);
+    EXPECT_EQ(output.stderrData.size(), 3000000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessRunnerDrain, testing::ValuesIn(drainCases), testing::PrintToStringParamName());
 
 // cat echoes while we are still writing: input and output must flow together.
 TEST(ProcessRunner, FeedsLargeStandardInputWhileDrainingOutput)
@@ -66,17 +80,36 @@ TEST(ProcessRunner, ChildThatIgnoresItsInputStillFinishes)
     EXPECT_EQ(output.status, 4);
 }
 
-TEST(ProcessRunner, ReportsExitStatuses)
+namespace {
+
+struct ExitCase {
+    const char* name;
+    const char* script;
+    int status;
+};
+
+void PrintTo(const ExitCase& testCase, std::ostream* out)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"exit 0", 0},
-        {"exit 1", 1},
-        {"exit 255", 255},
-        {"kill -TERM $$", 128 + 15},
-    };
-    for (const auto& [script, status] : cases)
-        EXPECT_EQ(runToEnd(shell(QString::fromLatin1(script))).status, status) << script;
+    *out << testCase.name;
 }
+
+const ExitCase exitCases[] = {
+    {"success", "exit 0", 0},
+    {"failure", "exit 1", 1},
+    {"highest", "exit 255", 255},
+    {"killedBySignal", "kill -TERM $$", 128 + 15},
+};
+
+}  // namespace
+
+class ProcessRunnerExit : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ProcessRunnerExit, ReportsTheStatus)
+{
+    EXPECT_EQ(runToEnd(shell(QString::fromLatin1(GetParam().script))).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessRunnerExit, testing::ValuesIn(exitCases), testing::PrintToStringParamName());
 
 TEST(ProcessRunner, PassesArgumentsAndEnvironmentExactly)
 {
