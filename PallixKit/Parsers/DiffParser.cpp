@@ -1,5 +1,6 @@
 #include "Parsers/DiffParser.h"
 
+#include "Core/LosslessUtf8.h"
 #include "Parsers/ByteSplitter.h"
 #include "Parsers/FileListParser.h"
 #include "Parsers/NumstatParser.h"
@@ -418,7 +419,7 @@ std::optional<QString> headerPath(QByteArrayView field, QByteArrayView prefix = 
     }
     if (!bytes.startsWith(prefix))
         return std::nullopt;
-    return QString::fromUtf8(QByteArrayView(bytes).sliced(prefix.size()));
+    return LosslessUtf8::decode(QByteArrayView(bytes).sliced(prefix.size()));
 }
 
 // The path named by "diff --git <a-side> <b-side>". When the two sides are
@@ -449,10 +450,10 @@ QString gitLinePath(QByteArrayView sides)
     if (size >= 5 && (size - 5) % 2 == 0) {
         const qsizetype length = (size - 5) / 2;
         if (sides.sliced(2 + length, 3) == " b/" && sides.sliced(2, length) == sides.sliced(5 + length))
-            return QString::fromUtf8(sides.sliced(2, length));
+            return LosslessUtf8::decode(sides.sliced(2, length));
     }
     const qsizetype bSide = sides.indexOf(" b/");
-    return QString::fromUtf8(bSide < 0 ? sides.sliced(2) : sides.sliced(2, bSide - 2));
+    return LosslessUtf8::decode(bSide < 0 ? sides.sliced(2) : sides.sliced(2, bSide - 2));
 }
 
 std::optional<uint> octalMode(QByteArrayView text)

@@ -1,10 +1,13 @@
 // The working-tree commands of pallix-cli against the same change made by
 // git on a twin repository.
 #include "CLI/WriteCommandComparison.h"
+#include "Core/LosslessUtf8.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cstdio>
 
 using namespace pallix;
 using namespace pallix::test;
@@ -160,4 +163,49 @@ TEST(WorkingTreeCommands, WordsAfterTheSeparatorAreNames)
     const CliRun run = cliIn(repo, QStringList{QStringLiteral("stage"), QStringLiteral("--"), QStringLiteral("--all")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only")}), "--all\n");
+}
+
+namespace {
+
+void writeByteNamedFile(const TempRepo& repo, const QByteArray& name, const QByteArray& content)
+{
+    const QByteArray path = QFile::encodeName(repo.path()) + '/' + name;
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(content.constData(), 1, size_t(content.size()), file);
+    std::fclose(file);
+}
+
+}  // namespace
+
+// Names that are not UTF-8 stay apart from each other and from a name holding
+// U+FFFD itself, and each one given back to pallix-cli acts on that file only.
+TEST(WorkingTreeCommands, NamesThatAreNotUtf8AreKeptExact)
+{
+    TempRepo repo;
+    const QList<QByteArray> names = {"caf\xe9.txt", "caf\xff.txt", "caf\xef\xbf\xbd.txt"};
+    for (const QByteArray& name : names)
+        writeByteNamedFile(repo, name, "1\n");
+    repo.commit(QStringLiteral("three look-alikes"));
+    for (const QByteArray& name : names)
+        writeByteNamedFile(repo, name, "2\n");
+
+    const CliRun status = cliIn(repo, {QStringLiteral("--json"), QStringLiteral("status")});
+    ASSERT_EQ(status.status, 0) << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains("\"caf\\udce9.txt\"")) << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains("\"caf\\udcff.txt\"")) << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains("\"caf\xef\xbf\xbd.txt\"")) << status.out.toStdString();
+
+    const CliRun table = cliIn(repo, {QStringLiteral("status")});
+    EXPECT_TRUE(table.out.contains("caf\xe9.txt")) << table.out.toStdString();
+
+    const CliRun discard = cliIn(repo, {QStringLiteral("discard"), LosslessUtf8::decode("caf\xe9.txt")});
+    ASSERT_EQ(discard.status, 0) << discard.err.toStdString();
+    const CliRun stage = cliIn(repo, {QStringLiteral("stage"), LosslessUtf8::decode("caf\xff.txt")});
+    ASSERT_EQ(stage.status, 0) << stage.err.toStdString();
+
+    EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("-z")}),
+              QByteArray("caf\xef\xbf\xbd.txt") + '\0');
+    EXPECT_EQ(repo.git({QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only"), QStringLiteral("-z")}),
+              QByteArray("caf\xff.txt") + '\0');
 }
