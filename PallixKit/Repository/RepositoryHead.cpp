@@ -69,7 +69,7 @@ QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShel
     if (!upstream.succeeded() || firstLine(upstream).isEmpty())
         co_return branch;
     branch.upstream = firstLine(upstream);
-    if (const std::optional<AheadBehind> counts = co_await readUpstreamCounts(shell)) {
+    if (const std::optional<AheadBehind> counts = co_await countAgainst(shell, *branch.upstream)) {
         branch.ahead = counts->ahead;
         branch.behind = counts->behind;
     }
@@ -84,6 +84,11 @@ QCoro::Task<std::optional<AheadBehind>> RepositoryHead::readUpstreamCounts(GitSh
     const QString upstreamRef = upstream.stdoutText().trimmed();
     if (!upstream.succeeded() || upstreamRef.isEmpty())
         co_return std::nullopt;
+    co_return co_await countAgainst(shell, upstreamRef);
+}
+
+QCoro::Task<std::optional<AheadBehind>> RepositoryHead::countAgainst(GitShell shell, QString upstreamRef)
+{
     const ShellResult counts =
         co_await shell.runChecked(RefParser::leftRightCountArguments(QStringLiteral("HEAD"), upstreamRef));
     co_return RefParser::parseLeftRightCount(counts.stdoutData);

@@ -60,6 +60,8 @@ public:
     static QCoro::Task<RepositoryState> readRepositoryState(std::shared_ptr<GitRunner> runner, QString gitDirectory);
     // HEAD against its upstream; none when the current branch has no upstream.
     static QCoro::Task<std::optional<AheadBehind>> readUpstreamCounts(GitShell shell);
+    // HEAD against the upstream already known by its full ref name.
+    static QCoro::Task<std::optional<AheadBehind>> countAgainst(GitShell shell, QString upstreamRef);
 
 Q_SIGNALS:
     void currentBranchChanged();

@@ -119,7 +119,6 @@ TEST(GitRepositoryRemotes, SyncVectors)
         {words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/main\n")},
         {words("rev-parse HEAD"), 0, QString(40, QLatin1Char('a'))},
         {upstreamProbe, 0, upstreamRef},
-        {upstreamProbe, 0, upstreamRef},
         {counts, 0, QStringLiteral("1\t0\n")},
     };
     QList<Call> diverged = {{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("1\t2\n")},
