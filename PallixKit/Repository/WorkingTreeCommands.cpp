@@ -9,6 +9,7 @@
 #include "Parsers/FileListParser.h"
 #include "Parsers/StatusParser.h"
 #include "Repository/BackgroundParse.h"
+#include "Repository/RulesFile.h"
 #include "Repository/WorkTreePaths.h"
 
 #include <QDir>
@@ -326,26 +327,31 @@ QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revisio
     co_await runner->write(content.stdoutData, file, false);
 }
 
+// The rules file is appended to only when it is a regular file (or not there
+// yet), and each pattern must be one line.
 QCoro::Task<void> WorkingTreeCommands::ignore(QStringList patterns, bool localOnly)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("ignore"));
     if (patterns.isEmpty())
         co_return;
+    for (const QString& pattern : std::as_const(patterns))
+        RulesFile::requireOneLine(pattern);
     qCInfo(lcGitRepository, "Ignoring %ld patterns in %s", long(patterns.size()), logName().constData());
     const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
     const QDir root(context().path);
-    QString file = root.filePath(QStringLiteral(".gitignore"));
+    QString shown = QStringLiteral(".gitignore");
     if (localOnly) {
         const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
                                     QStringLiteral("info/exclude")};
         const ShellResult result = co_await shell.runChecked(arguments);
         // Relative to the working tree, or absolute in a linked worktree.
-        file = root.absoluteFilePath(result.stdoutText().trimmed());
+        shown = result.stdoutText().trimmed();
     }
+    const QString file = root.absoluteFilePath(shown);
     QByteArray text;
-    if (co_await runner->fileExists(file))
+    if (co_await RulesFile::regularFileExists(runner, file, shown))
         text = co_await runner->contents(file);
     if (!text.isEmpty() && !text.endsWith('\n'))
         text.append('\n');
