@@ -217,13 +217,36 @@ QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
     co_return patches;
 }
 
+// git opens its output before it reads the revision, so a failure would
+// leave an existing file emptied: the archive is written beside the file and
+// takes its place only once git succeeded. The partial file's name ends like
+// the file's, since git picks the format from the ending.
 QCoro::Task<void> HistoryCommands::archive(QString revision, QString file)
 {
     const auto alive = keepAlive();
-    GitArgs arguments({QStringLiteral("archive"), QStringLiteral("--output=") + file});
+    // A relative name is where git runs: at the top of the work tree.
+    const QFileInfo target(QDir(context().path).absoluteFilePath(file));
+    const QString destination = target.absoluteFilePath();
+    const QString partial = target.absolutePath() + QStringLiteral("/.") + context().naming.scratchPrefix
+                            + QStringLiteral("partial-") + target.fileName();
+    GitArgs arguments({QStringLiteral("archive"), QStringLiteral("--output=") + partial});
     arguments.revision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Archiving %s in %s", printable(revision).constData(), logName().constData());
-    co_await shell().runChecked(arguments);
+    const GitShell shell = context().shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const std::optional<FileItemKind> existing = co_await runner->itemKind(destination);
+    if (existing == FileItemKind::directory)
+        throw GitRepositoryError::destinationExists(target.fileName());
+    const ShellResult result = co_await shell.run(arguments);
+    if (!result.succeeded()) {
+        if (co_await runner->itemKind(partial))
+            co_await runner->removeItem(partial);
+        throw GitShell::failureFor(arguments.arguments().first(), result);
+    }
+    // A link in the file's place is replaced, not written through.
+    if (existing)
+        co_await runner->removeItem(destination);
+    co_await runner->moveItem(partial, destination);
 }
 
 }  // namespace pallix

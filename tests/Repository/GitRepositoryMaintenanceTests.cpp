@@ -57,9 +57,12 @@ TEST(GitRepositoryMaintenance, VectorsAndLogLines)
          {{words("lfs track -- -x.bin")}, {words("add -- .gitattributes")}}, {}},
         {"pull LFS objects", [](GitRepository& r) { return r.lfs().lfsPull(); }, {{words("lfs pull")}},
          {QStringLiteral("Pulling LFS objects in r")}},
+        // Written beside the file, under a name that keeps its ending, and moved over it.
         {"archive", [](GitRepository& r) { return r.history().archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
-         {{{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}}},
-         {QStringLiteral("Archiving v1.0 in r")}},
+         {{{QStringLiteral("archive"), QStringLiteral("--output=/out/.pallixkit-partial-a b.zip"), QStringLiteral("v1.0")}}},
+         {QStringLiteral("Archiving v1.0 in r")},
+         {{QStringLiteral("/out/a b.zip"), "old"}, {QStringLiteral("/out/.pallixkit-partial-a b.zip"), "PK"}},
+         {{QStringLiteral("/out/a b.zip"), "PK"}}},
     });
 }
 
