@@ -90,6 +90,76 @@ GitRepositoryError GitRepositoryError::mergeCannotBeSquashed()
     return GitRepositoryError(Kind::mergeCannotBeSquashed);
 }
 
+GitRepositoryError GitRepositoryError::outsideRepository(const QString& path)
+{
+    GitRepositoryError error(Kind::outsideRepository);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::inGitDirectory(const QString& path)
+{
+    GitRepositoryError error(Kind::inGitDirectory);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::throughSymbolicLink(const QString& path)
+{
+    GitRepositoryError error(Kind::throughSymbolicLink);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::notARegularFile(const QString& path)
+{
+    GitRepositoryError error(Kind::notARegularFile);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::lineBreakInPattern(const QString& pattern)
+{
+    GitRepositoryError error(Kind::lineBreakInPattern);
+    error.m_name = pattern;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::invalidBranchName(const QString& name)
+{
+    GitRepositoryError error(Kind::invalidBranchName);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::invalidTagName(const QString& name)
+{
+    GitRepositoryError error(Kind::invalidTagName);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::invalidSubmoduleName(const QString& name)
+{
+    GitRepositoryError error(Kind::invalidSubmoduleName);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::notASubmodule(const QString& path)
+{
+    GitRepositoryError error(Kind::notASubmodule);
+    error.m_path = path;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::submoduleNotInitialized(const QString& path)
+{
+    GitRepositoryError error(Kind::submoduleNotInitialized);
+    error.m_path = path;
+    return error;
+}
+
 QString GitRepositoryError::description() const
 {
     switch (m_kind) {
@@ -121,6 +191,26 @@ QString GitRepositoryError::description() const
         return u"The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."_s;
     case Kind::mergeCannotBeSquashed:
         return u"A merge commit can't be squashed into its parent. Nothing was changed."_s;
+    case Kind::outsideRepository:
+        return u"'"_s + m_path + u"' is outside the repository."_s;
+    case Kind::inGitDirectory:
+        return u"'"_s + m_path + u"' is part of Git's own folder."_s;
+    case Kind::throughSymbolicLink:
+        return u"'"_s + m_path + u"' leads through a symbolic link."_s;
+    case Kind::notARegularFile:
+        return u"'"_s + m_path + u"' is not a regular file."_s;
+    case Kind::lineBreakInPattern:
+        return u"The pattern '"_s + m_name + u"' contains a line break."_s;
+    case Kind::invalidBranchName:
+        return u"'"_s + m_name + u"' is not a valid branch name."_s;
+    case Kind::invalidTagName:
+        return u"'"_s + m_name + u"' is not a valid tag name."_s;
+    case Kind::invalidSubmoduleName:
+        return u"'"_s + m_name + u"' is not a valid submodule name."_s;
+    case Kind::notASubmodule:
+        return u"'"_s + m_path + u"' is not a submodule of this repository."_s;
+    case Kind::submoduleNotInitialized:
+        return u"Submodule '"_s + m_path + u"' is not initialized."_s;
     }
     Q_UNREACHABLE();
     return {};

@@ -24,6 +24,16 @@ public:
         historyRewriteConflict,
         rebaseStopped,
         mergeCannotBeSquashed,
+        outsideRepository,
+        inGitDirectory,
+        throughSymbolicLink,
+        notARegularFile,
+        lineBreakInPattern,
+        invalidBranchName,
+        invalidTagName,
+        invalidSubmoduleName,
+        notASubmodule,
+        submoduleNotInitialized,
     };
 
     static GitRepositoryError notAGitRepository(const QString& path);
@@ -41,6 +51,23 @@ public:
     static GitRepositoryError rebaseStopped();
     // A lone merge commit cannot fold into its first parent: a todo cannot say so.
     static GitRepositoryError mergeCannotBeSquashed();
+    // Paths named for a write: each must stay in the work tree, out of .git,
+    // and never lead through a symbolic link.
+    static GitRepositoryError outsideRepository(const QString& path);
+    static GitRepositoryError inGitDirectory(const QString& path);
+    static GitRepositoryError throughSymbolicLink(const QString& path);
+    // A rules file (.gitignore, info/exclude, .gitattributes) that is a link or a folder.
+    static GitRepositoryError notARegularFile(const QString& path);
+    // One rule per line: a pattern holding a line break would add a second one.
+    static GitRepositoryError lineBreakInPattern(const QString& pattern);
+    // Names that git would not take as a branch or tag name, or that are
+    // patterns or full ref names where a short name is expected.
+    static GitRepositoryError invalidBranchName(const QString& name);
+    static GitRepositoryError invalidTagName(const QString& name);
+    // A name in .gitmodules that git itself refuses ("..", which leads out of its folder).
+    static GitRepositoryError invalidSubmoduleName(const QString& name);
+    static GitRepositoryError notASubmodule(const QString& path);
+    static GitRepositoryError submoduleNotInitialized(const QString& path);
 
     Kind kind() const { return m_kind; }
     // Payloads; each is empty (or 0) for the cases that do not carry it.

@@ -183,4 +183,32 @@ QList<SubmoduleInfo> parse(const QByteArray& gitmodules, const QByteArray& statu
     return submodules;
 }
 
+QStringList indexEntriesArguments()
+{
+    return {QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")};
+}
+
+QStringList parseSubmodulePaths(const QByteArray& indexEntries)
+{
+    // "<mode> <id> <stage>\t<path>\0" per entry.
+    QStringList paths;
+    ByteSplitter entries(indexEntries, '\0');
+    QByteArrayView entry;
+    while (entries.next(entry)) {
+        const qsizetype tab = entry.indexOf('\t');
+        if (tab > 0 && entry.startsWith("160000 "))
+            paths.append(utf8(entry.sliced(tab + 1)));
+    }
+    return paths;
+}
+
+bool isValidName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    // git splits on both separators, for the sake of Windows.
+    const QStringList components = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !components.contains(QStringLiteral(".."));
+}
+
 }  // namespace pallix::SubmoduleParser

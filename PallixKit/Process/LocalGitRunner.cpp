@@ -127,6 +127,9 @@ QString LocalGitRunner::temporaryDirectory() const
 QCoro::Task<std::optional<FileItemKind>> LocalGitRunner::itemKind(QString path)
 {
     const QFileInfo info(path);
+    // isSymLink looks at the item itself; exists() would follow the link.
+    if (info.isSymLink())
+        co_return FileItemKind::symbolicLink;
     if (!info.exists())
         co_return std::nullopt;
     co_return info.isDir() ? FileItemKind::directory : FileItemKind::file;

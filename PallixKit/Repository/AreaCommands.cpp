@@ -13,4 +13,46 @@ QCoro::Task<void> AreaCommands::runThenRedetect(GitArgs arguments, QString opera
     failure.rethrowIfAny();
 }
 
+namespace {
+
+const QString fullRefPrefix = QStringLiteral("refs/");
+
+}  // namespace
+
+QCoro::Task<QString> AreaCommands::verifiedCommit(QString revision, GitArgs::NotFound notFound) const
+{
+    const auto alive = keepAlive();
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("--end-of-options"),
+                                GitArgs::checkedRevision(revision, notFound) + QStringLiteral("^{commit}")};
+    const ShellResult result = co_await shell().run(arguments);
+    const QString id = result.stdoutText().trimmed();
+    if (!result.succeeded() || id.isEmpty())
+        throw notFound(revision);
+    co_return id;
+}
+
+QCoro::Task<void> AreaCommands::requireBranchName(QString name) const
+{
+    const auto alive = keepAlive();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.startsWith(fullRefPrefix))
+        throw GitRepositoryError::invalidBranchName(name);
+    // git prints the name back, or the branch a shorthand stands for.
+    const QStringList arguments{QStringLiteral("check-ref-format"), QStringLiteral("--branch"), name};
+    const ShellResult result = co_await shell().run(arguments);
+    if (!result.succeeded() || result.stdoutText() != name + QLatin1Char('\n'))
+        throw GitRepositoryError::invalidBranchName(name);
+}
+
+QCoro::Task<void> AreaCommands::requireTagName(QString name) const
+{
+    const auto alive = keepAlive();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('-')) || name.startsWith(fullRefPrefix))
+        throw GitRepositoryError::invalidTagName(name);
+    const QStringList arguments{QStringLiteral("check-ref-format"), QStringLiteral("refs/tags/") + name};
+    const ShellResult result = co_await shell().run(arguments);
+    if (!result.succeeded())
+        throw GitRepositoryError::invalidTagName(name);
+}
+
 }  // namespace pallix

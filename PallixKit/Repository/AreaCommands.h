@@ -46,6 +46,19 @@ protected:
     // re-detects the state, and only then passes on git's failure.
     QCoro::Task<void> runThenRedetect(GitArgs arguments, QString operation, Environment environment = {}) const;
 
+    // The full id of the commit `revision` names. Many git commands take a
+    // word that names no commit for a path (and then quietly work on the
+    // wrong thing); this asks first, and fails with `notFound` naming the
+    // revision when it names no commit.
+    QCoro::Task<QString> verifiedCommit(QString revision,
+                                        GitArgs::NotFound notFound = &GitRepositoryError::commitNotFound) const;
+    // A short branch or tag name from outside, checked as git checks one
+    // before it goes into a ref name or a refspec: a pattern ("*"), a full
+    // ref name ("refs/tags/t1") or a shorthand ("@{-1}") fails with
+    // invalidBranchName or invalidTagName.
+    QCoro::Task<void> requireBranchName(QString name) const;
+    QCoro::Task<void> requireTagName(QString name) const;
+
 private:
     RepositoryParts m_parts;
 };

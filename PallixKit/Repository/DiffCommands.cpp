@@ -35,7 +35,45 @@ QCoro::Task<DiffResult> parseOneFile(QByteArray output, QString path)
     co_return empty;
 }
 
+// "a..b" and "a...b" split at their dots; none for a single revision.
+struct RangeEnds {
+    QString from;
+    QString separator;
+    QString to;
+};
+
+std::optional<RangeEnds> rangeEnds(const QString& range)
+{
+    for (const char* separator : {"...", ".."}) {
+        const QString dots = QLatin1String(separator);
+        const qsizetype at = range.indexOf(dots);
+        if (at >= 0)
+            return RangeEnds{range.left(at), dots, range.mid(at + dots.size())};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+// A range ("a..b", "a...b", or one revision, against the work tree) whose
+// ends are commits, written with their ids: git's diff would take a word
+// that names no commit for a path, and count nothing.
+QCoro::Task<QString> DiffCommands::verifiedRange(QString range) const
+{
+    const auto alive = keepAlive();
+    const std::optional<RangeEnds> ends = rangeEnds(range);
+    if (!ends)
+        co_return co_await verifiedCommit(range);
+    // An end left out is HEAD, as git reads it.
+    const QString head = QStringLiteral("HEAD");
+    const QString fromName = ends->from.isEmpty() ? head : ends->from;
+    const QString toName = ends->to.isEmpty() ? head : ends->to;
+    GitArgs::checkedRevision(fromName, &GitRepositoryError::commitNotFound);
+    GitArgs::checkedRevision(toName, &GitRepositoryError::commitNotFound);
+    const QString from = co_await verifiedCommit(fromName);
+    const QString to = co_await verifiedCommit(toName);
+    co_return from + ends->separator + to;
+}
 
 QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool ignoreWhitespace)
 {
@@ -55,8 +93,8 @@ QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool 
 QCoro::Task<QList<FileDiff>> DiffCommands::diffForCommit(QString sha)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::commitArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    const QString commit = co_await verifiedCommit(sha);
+    const QStringList arguments = DiffParser::commitArguments(commit);
     ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseFileDiffs);
 }
@@ -64,8 +102,8 @@ QCoro::Task<QList<FileDiff>> DiffCommands::diffForCommit(QString sha)
 QCoro::Task<DiffResult> DiffCommands::diffForCommit(QString sha, QString path)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::commitFileArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound), path);
+    const QString commit = co_await verifiedCommit(sha);
+    const QStringList arguments = DiffParser::commitFileArguments(commit, path);
     ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
@@ -83,8 +121,8 @@ QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QStr
 QCoro::Task<QList<DiffParser::NameStatus>> DiffCommands::filesInCommit(QString sha)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::filesInCommitArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    const QString commit = co_await verifiedCommit(sha);
+    const QStringList arguments = DiffParser::filesInCommitArguments(commit);
     ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNameStatus);
 }
@@ -114,8 +152,8 @@ QCoro::Task<QByteArray> DiffCommands::patch(QStringList paths, bool staged)
 QCoro::Task<QList<ChangedFileStat>> DiffCommands::numstat(QString range)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::numstatArguments(GitArgs::checkedRevision(range, &GitRepositoryError::commitNotFound));
+    const QString verified = co_await verifiedRange(range);
+    const QStringList arguments = DiffParser::numstatArguments(verified);
     ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseNumstat);
 }

@@ -21,6 +21,9 @@ public:
     QCoro::Task<DiffStats> shortstat(QString range) override;
     QCoro::Task<QStringList> treeFiles(QString sha) override;
     QCoro::Task<std::optional<QByteArray>> fileContents(QString path, FileRevision revision) override;
+
+private:
+    QCoro::Task<QString> verifiedRange(QString range) const;
 };
 
 }  // namespace pallix

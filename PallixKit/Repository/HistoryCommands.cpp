@@ -135,8 +135,11 @@ QCoro::Task<QList<ReflogEntry>> HistoryCommands::reflog(int maxCount)
 QCoro::Task<BranchComparison> HistoryCommands::compareBranches(QString base, QString compare)
 {
     const auto alive = keepAlive();
-    const QString& from = GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound);
-    const QString& to = GitArgs::checkedRevision(compare, &GitRepositoryError::branchNotFound);
+    // Both names are refused before git runs when either reads as an option.
+    GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound);
+    GitArgs::checkedRevision(compare, &GitRepositoryError::branchNotFound);
+    const QString from = co_await verifiedCommit(base, &GitRepositoryError::branchNotFound);
+    const QString to = co_await verifiedCommit(compare, &GitRepositoryError::branchNotFound);
     const GitShell shell = context().shell;
     auto listing = shell.runChecked(LogParser::compareArguments(from, to));
     auto diffing = shell.runChecked(NumstatParser::arguments(from + QStringLiteral("...") + to));
@@ -183,8 +186,9 @@ QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("resetToCommit"));
     const QString modeName = resetModeName(mode);
-    GitArgs arguments({QStringLiteral("reset"), QStringLiteral("--") + modeName});
-    arguments.revision(sha, &GitRepositoryError::commitNotFound);
+    // "reset NAME" with a NAME that is no commit would unstage a file of that name.
+    const QString commit = co_await verifiedCommit(sha);
+    const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, commit};
     qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
            logName().constData());
     co_await shell().runChecked(arguments);
@@ -195,27 +199,54 @@ QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
 QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
 {
     const auto alive = keepAlive();
-    // Every vector is built before the first runs: one refused commit exports none.
-    QList<GitArgs> formats;
-    for (const QString& sha : std::as_const(shas)) {
-        GitArgs arguments({QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout")});
-        formats.append(arguments.revision(sha, &GitRepositoryError::commitNotFound));
-    }
+    // Every commit is checked before the first patch is made: one refused
+    // commit exports none. One that is no commit would be read as a path.
+    for (const QString& sha : std::as_const(shas))
+        GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound);
+    QStringList commits;
+    for (const QString& sha : std::as_const(shas))
+        commits.append(co_await verifiedCommit(sha));
     qCInfo(lcGitRepository, "Formatting %ld patches in %s", static_cast<long>(shas.size()), logName().constData());
     const GitShell shell = context().shell;
     QByteArray patches;
-    for (const GitArgs& arguments : std::as_const(formats))
+    for (const QString& commit : std::as_const(commits)) {
+        const QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
+                                    commit};
         patches += (co_await shell.runChecked(arguments)).stdoutData;
+    }
     co_return patches;
 }
 
+// git opens its output before it reads the revision, so a failure would
+// leave an existing file emptied: the archive is written beside the file and
+// takes its place only once git succeeded. The partial file's name ends like
+// the file's, since git picks the format from the ending.
 QCoro::Task<void> HistoryCommands::archive(QString revision, QString file)
 {
     const auto alive = keepAlive();
-    GitArgs arguments({QStringLiteral("archive"), QStringLiteral("--output=") + file});
+    // A relative name is where git runs: at the top of the work tree.
+    const QFileInfo target(QDir(context().path).absoluteFilePath(file));
+    const QString destination = target.absoluteFilePath();
+    const QString partial = target.absolutePath() + QStringLiteral("/.") + context().naming.scratchPrefix
+                            + QStringLiteral("partial-") + target.fileName();
+    GitArgs arguments({QStringLiteral("archive"), QStringLiteral("--output=") + partial});
     arguments.revision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Archiving %s in %s", printable(revision).constData(), logName().constData());
-    co_await shell().runChecked(arguments);
+    const GitShell shell = context().shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const std::optional<FileItemKind> existing = co_await runner->itemKind(destination);
+    if (existing == FileItemKind::directory)
+        throw GitRepositoryError::destinationExists(target.fileName());
+    const ShellResult result = co_await shell.run(arguments);
+    if (!result.succeeded()) {
+        if (co_await runner->itemKind(partial))
+            co_await runner->removeItem(partial);
+        throw GitShell::failureFor(arguments.arguments().first(), result);
+    }
+    // A link in the file's place is replaced, not written through.
+    if (existing)
+        co_await runner->removeItem(destination);
+    co_await runner->moveItem(partial, destination);
 }
 
 }  // namespace pallix

@@ -4,6 +4,7 @@
 #include "Core/Logging.h"
 #include "Parsers/AttributeParser.h"
 #include "Parsers/SubmoduleParser.h"
+#include "Repository/RulesFile.h"
 
 #include <QDir>
 
@@ -13,7 +14,12 @@ QCoro::Task<void> LfsCommands::lfsTrack(QString pattern)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("lfsTrack"));
+    // git-lfs appends the pattern to .gitattributes as one line, and writes
+    // through a symbolic link there.
+    RulesFile::requireOneLine(pattern);
     const GitShell shell = context().shell;
+    const QString attributes = QStringLiteral(".gitattributes");
+    co_await RulesFile::regularFileExists(shell.runner(), context().path + QLatin1Char('/') + attributes, attributes);
     QStringList track{QStringLiteral("lfs"), QStringLiteral("track")};
     // A pattern such as "-x" or "--help" would be read as an option; after
     // "--" git-lfs tracks it as the pattern it is.
@@ -21,7 +27,7 @@ QCoro::Task<void> LfsCommands::lfsTrack(QString pattern)
         track.append(QStringLiteral("--"));
     track.append(pattern);
     co_await shell.runChecked(track);
-    const QStringList add{QStringLiteral("add"), QStringLiteral("--"), QStringLiteral(".gitattributes")};
+    const QStringList add{QStringLiteral("add"), QStringLiteral("--"), attributes};
     co_await shell.runChecked(add);
 }
 

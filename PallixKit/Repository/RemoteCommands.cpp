@@ -129,6 +129,8 @@ QCoro::Task<void> RemoteCommands::fastForwardBranch(QString localBranch, QString
     const QString localRef = checkedHeadsRef(localBranch);
     GitArgs arguments({QStringLiteral("fetch")});
     arguments.revision(remote, &noSuchRemote).add(checkedHeadsRef(remoteBranch) + QLatin1Char(':') + localRef);
+    co_await requireBranchName(localBranch);
+    co_await requireBranchName(remoteBranch);
     qCInfo(lcGitRepository, "Fast-forwarding %s from %s/%s", qUtf8Printable(localBranch), qUtf8Printable(remote),
            qUtf8Printable(remoteBranch));
     co_await shell().runChecked(arguments);
@@ -140,6 +142,9 @@ QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, std::optio
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("pull"));
     const GitArgs arguments = pullArguments(remote, branch, strategy, options);
+    // The branch is a refspec to git: "a:b" would write a local branch.
+    if (remote && branch)
+        co_await requireBranchName(*branch);
     const QString source = remote.value_or(QStringLiteral("upstream"));
     qCInfo(lcGitRepository, "Pulling (%s) from %s in %s", qUtf8Printable(pullStrategyName(strategy)),
            qUtf8Printable(source), logName().constData());
@@ -168,6 +173,7 @@ QCoro::Task<void> RemoteCommands::push(QString remote, QString branch, bool forc
         arguments.add(QStringLiteral("--recurse-submodules=") + submodulePushModeValue(*options.recurseSubmodules));
     arguments.addIf(options.skipHooks, QStringLiteral("--no-verify"));
     arguments.revision(remote, &noSuchRemote).add(QStringLiteral("HEAD:") + checkedHeadsRef(branch));
+    co_await requireBranchName(branch);
     qCInfo(lcGitRepository, "Pushing to %s/%s in %s", qUtf8Printable(remote), qUtf8Printable(branch),
            logName().constData());
     report(progress, QStringLiteral("Pushing to ") + remote);
@@ -208,6 +214,8 @@ QCoro::Task<void> RemoteCommands::pushBranch(QString localBranch, QString remote
     arguments.addIf(setUpstream, QStringLiteral("-u"))
         .revision(remote, &noSuchRemote)
         .add(localRef + QLatin1Char(':') + checkedHeadsRef(remoteBranch));
+    co_await requireBranchName(localBranch);
+    co_await requireBranchName(remoteBranch);
     qCInfo(lcGitRepository, "Pushing %s to %s/%s", qUtf8Printable(localBranch), qUtf8Printable(remote),
            qUtf8Printable(remoteBranch));
     co_await shell().runChecked(arguments);
@@ -254,9 +262,12 @@ QCoro::Task<void> RemoteCommands::deleteRemoteBranch(QString name, QString remot
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("deleteRemoteBranch"));
-    const QString& branch = GitArgs::checkedRevision(name, &GitRepositoryError::branchNotFound);
+    // By its full name: a short one is matched against every ref of the
+    // remote, a tag of that name included.
+    const QString branchRef = checkedHeadsRef(name);
     GitArgs arguments({QStringLiteral("push")});
-    arguments.revision(remote, &noSuchRemote).add({QStringLiteral("--delete"), branch});
+    arguments.revision(remote, &noSuchRemote).add({QStringLiteral("--delete"), branchRef});
+    co_await requireBranchName(name);
     qCInfo(lcGitRepository, "Deleting %s on %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
            logName().constData());
     co_await shell().runChecked(arguments);

@@ -2,9 +2,9 @@
 
 #include "Core/Logging.h"
 #include "Parsers/RefParser.h"
+#include "Repository/RebaseScratchFolders.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace pallix {
 
@@ -202,17 +202,10 @@ QCoro::Task<void> RepositoryHead::redetectStateAfterAbort()
     qCInfo(lcGitRepository, "%s state: %s → normal", m_context.logName().constData(), stateName(previous).constData());
 }
 
-QString RepositoryHead::rebaseScratchRecord() const
-{
-    return QDir(m_context.gitDirectory).filePath(m_context.naming.stateDirectory + QStringLiteral("/rebase-scratch"));
-}
-
 QCoro::Task<void> RepositoryHead::keepScratchUntilRebaseEnds(QString folder)
 {
-    const std::shared_ptr<GitRunner> runner = m_context.shell.runner();
-    const QString record = rebaseScratchRecord();
-    const std::optional<QString> kept = co_await runner->contentsAsString(record);
-    co_await runner->writeString(kept.value_or(QString()) + folder + QLatin1Char('\n'), record);
+    RebaseScratchFolders::keep(m_context.gitDirectory, folder);
+    co_return;
 }
 
 QCoro::Task<void> RepositoryHead::removeScratchOfEndedRebase()
@@ -220,25 +213,13 @@ QCoro::Task<void> RepositoryHead::removeScratchOfEndedRebase()
     if (m_repositoryState == RepositoryState::rebase || m_repositoryState == RepositoryState::rebaseInteractive)
         co_return;
     const std::shared_ptr<GitRunner> runner = m_context.shell.runner();
-    const QString record = rebaseScratchRecord();
-    const std::optional<QString> kept = co_await runner->contentsAsString(record);
-    if (!kept)
-        co_return;
-    // Only folders we made: directly inside the temporary directory.
-    const QString temporary = QDir(runner->temporaryDirectory()).absolutePath();
-    const QStringList folders = kept->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList folders = RebaseScratchFolders::release(m_context.gitDirectory);
     for (const QString& folder : folders) {
-        if (QFileInfo(folder).absolutePath() != temporary)
-            continue;
         try {
             co_await runner->removeItem(folder);
         } catch (const Error&) {
             // Already gone, or the temporary directory was cleaned.
         }
-    }
-    try {
-        co_await runner->removeItem(record);
-    } catch (const Error&) {
     }
 }
 

@@ -46,8 +46,8 @@ public:
     QCoro::Task<RepositoryState> readState() const;
 
     // A stopped interactive rebase still needs its message files when it goes
-    // on; their folder is noted in the state directory and removed once no
-    // rebase is in progress any more.
+    // on; their folder, made by this process, is remembered (in memory only)
+    // and removed once no rebase is in progress any more.
     QCoro::Task<void> keepScratchUntilRebaseEnds(QString folder);
 
     // Nothing is published any more: the repository was closed.
@@ -79,7 +79,6 @@ private:
     void publishCurrentBranch(std::optional<BranchInfo> branch);
     void publishRepositoryState(RepositoryState state);
     QCoro::Task<void> removeScratchOfEndedRebase();
-    QString rebaseScratchRecord() const;
 
     RepositoryContext m_context;
     std::optional<BranchInfo> m_currentBranch;

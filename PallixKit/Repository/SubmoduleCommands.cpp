@@ -7,6 +7,7 @@
 #include "Parsers/StashParser.h"
 #include "Parsers/SubmoduleParser.h"
 #include "Parsers/WorktreeParser.h"
+#include "Repository/WorkTreePaths.h"
 
 #include <QDir>
 
@@ -19,25 +20,42 @@ QByteArray printable(const QString& text)
     return text.toUtf8();
 }
 
-// The folder under <git directory>/modules that holds the repository of the
-// submodule at `path`: named after the submodule's name in .gitmodules,
-// which is its path unless it was added under another name. None when the
-// name would lead out of the modules folder.
-std::optional<QString> submoduleRepositoryFolder(const QString& gitDirectory, const QByteArray& gitmodules,
-                                                 const QString& path)
+// The name .gitmodules gives the submodule at `path` (cleaned): its path
+// unless it was added under another name.
+QString submoduleName(const QByteArray& gitmodules, const QString& path)
 {
-    QString name = path;
     for (const SubmoduleInfo& submodule : SubmoduleParser::parse(gitmodules, QByteArray())) {
-        if (QDir::cleanPath(submodule.path) == QDir::cleanPath(path)) {
-            name = submodule.name;
-            break;
-        }
+        if (QDir::cleanPath(submodule.path) == path)
+            return submodule.name;
     }
+    return path;
+}
+
+// The folder under <git directory>/modules that holds the repository of the
+// submodule named `name`. The name comes from a committed file: one that git
+// refuses ("evil/../lib"), or one that reaches another submodule's folder in
+// another spelling ("./lib"), is refused before anything is removed.
+QString submoduleRepositoryFolder(const QString& gitDirectory, const QString& name)
+{
     const QString modules = QDir::cleanPath(QDir(gitDirectory).filePath(QStringLiteral("modules")));
-    const QString folder = QDir::cleanPath(modules + QLatin1Char('/') + name);
-    if (!folder.startsWith(modules + QLatin1Char('/')))
-        return std::nullopt;
+    const QString folder = modules + QLatin1Char('/') + name;
+    if (!SubmoduleParser::isValidName(name) || QDir::cleanPath(folder) != folder)
+        throw GitRepositoryError::invalidSubmoduleName(name);
     return folder;
+}
+
+// `path`, cleaned, when it names a submodule this repository records (a
+// gitlink in the index) and stays in the work tree; a folder of files, or a
+// pattern ("*"), is refused before git is asked to change anything there.
+QCoro::Task<QString> recordedSubmodule(GitShell shell, WorkTreePaths workTree, QString path)
+{
+    const QString submodule = co_await workTree.checked(path);
+    GitArgs arguments(SubmoduleParser::indexEntriesArguments());
+    arguments.paths({submodule});
+    const ShellResult entries = co_await shell.runChecked(arguments);
+    if (!SubmoduleParser::parseSubmodulePaths(entries.stdoutData).contains(submodule))
+        throw GitRepositoryError::notASubmodule(path);
+    co_return submodule;
 }
 
 }  // namespace
@@ -89,14 +107,22 @@ QCoro::Task<void> SubmoduleCommands::updateSubmodule(QString path, bool toRemote
     co_await shell().runChecked(arguments);
 }
 
+// Fetches in the submodule's own repository: `path` must be a submodule this
+// repository records, and checked out, or git would run in whatever
+// repository holds that folder (this one, for an empty folder).
 QCoro::Task<void> SubmoduleCommands::fetchSubmodule(QString path)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("fetchSubmodule"));
+    const GitShell shell = context().shell;
+    const WorkTreePaths workTree(context().path, shell.runner());
+    const QString submodule = co_await recordedSubmodule(shell, workTree, path);
+    if (!co_await shell.runner()->itemKind(workTree.absolute(submodule) + QStringLiteral("/.git")))
+        throw GitRepositoryError::submoduleNotInitialized(path);
     // -C takes the next argument as its value, so a path can never turn into an option here.
-    const QStringList arguments{QStringLiteral("-C"), path, QStringLiteral("fetch"), QStringLiteral("--all"),
+    const QStringList arguments{QStringLiteral("-C"), submodule, QStringLiteral("fetch"), QStringLiteral("--all"),
                                 QStringLiteral("--prune")};
-    co_await shell().runChecked(arguments);
+    co_await shell.runChecked(arguments);
 }
 
 QCoro::Task<void> SubmoduleCommands::addSubmodule(QString url, QString path, std::optional<QString> branch)
@@ -119,22 +145,23 @@ QCoro::Task<void> SubmoduleCommands::removeSubmodule(QString path)
     qCInfo(lcGitRepository, "Removing submodule '%s'", printable(path).constData());
     const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
-    const QString gitDirectory = context().gitDirectory;
+    const WorkTreePaths workTree(context().path, runner);
+    const QString submodule = co_await recordedSubmodule(shell, workTree, path);
     // The name is read before "rm" takes the entry out of .gitmodules.
-    const QString gitmodulesPath = QDir(context().path).filePath(QStringLiteral(".gitmodules"));
+    const QString gitmodulesPath = workTree.absolute(QStringLiteral(".gitmodules"));
     QByteArray gitmodules;
     if (co_await runner->fileExists(gitmodulesPath))
         gitmodules = co_await runner->contents(gitmodulesPath);
-    const std::optional<QString> folder = submoduleRepositoryFolder(gitDirectory, gitmodules, path);
+    const QString folder = submoduleRepositoryFolder(context().gitDirectory, submoduleName(gitmodules, submodule));
 
     GitArgs deinit({QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f")});
-    deinit.pathspecs({path});
+    deinit.paths({submodule});
     co_await shell.runChecked(deinit);
     GitArgs remove({QStringLiteral("rm"), QStringLiteral("-f")});
-    remove.pathspecs({path});
+    remove.paths({submodule});
     co_await shell.runChecked(remove);
-    if (folder && co_await runner->fileExists(*folder))
-        co_await runner->removeItem(*folder);
+    if (co_await runner->fileExists(folder))
+        co_await runner->removeItem(folder);
 }
 
 }  // namespace pallix

@@ -81,6 +81,8 @@ QCoro::Task<void> TagCommands::pushTag(QString name, QString remote)
         QStringLiteral("refs/tags/") + GitArgs::checkedRevision(name, &GitRepositoryError::tagNotFound);
     GitArgs arguments({QStringLiteral("push")});
     arguments.revision(remote, &noSuchRemote).add(tagRef);
+    // A pattern ("*") in the refspec would push every tag it matches.
+    co_await requireTagName(name);
     qCInfo(lcGitRepository, "Pushing tag '%s' to %s in %s", qUtf8Printable(name), qUtf8Printable(remote),
            logName().constData());
     co_await shell().runChecked(arguments);

@@ -9,6 +9,8 @@
 #include "Parsers/FileListParser.h"
 #include "Parsers/StatusParser.h"
 #include "Repository/BackgroundParse.h"
+#include "Repository/RulesFile.h"
+#include "Repository/WorkTreePaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -262,8 +264,9 @@ QCoro::Task<void> WorkingTreeCommands::stopTracking(QStringList paths)
 
 // A path git tracks (a file, or a folder holding tracked files) moves with
 // "git mv", so the index follows and the change shows as a rename; anything
-// else is an ordinary file-system move. The destination's folder is made
-// when missing; an existing destination is never overwritten.
+// else is an ordinary file-system move. Both ends stay in the work tree: no
+// path outside it, in .git, or through a symbolic link. The destination's
+// folder is made when missing; an existing destination is never overwritten.
 QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
 {
     const auto alive = keepAlive();
@@ -272,14 +275,16 @@ QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
            logName().constData());
     const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
-    const QDir root(context().path);
-    const QString source = root.absoluteFilePath(from);
-    const QString destination = root.absoluteFilePath(to);
+    const WorkTreePaths workTree(context().path, runner);
+    const QString sourcePath = co_await workTree.checked(from);
+    const QString destinationPath = co_await workTree.checked(to);
+    const QString source = workTree.absolute(sourcePath);
+    const QString destination = workTree.absolute(destinationPath);
     if (co_await runner->itemKind(destination))
         throw GitRepositoryError::destinationExists(QFileInfo(destination).fileName());
 
     GitArgs trackedArguments(FileListParser::trackedArguments());
-    trackedArguments.paths({from});
+    trackedArguments.paths({sourcePath});
     const ShellResult tracked = co_await shell.runChecked(trackedArguments);
     const QString destinationFolder = QFileInfo(destination).absolutePath();
     if (!co_await runner->itemKind(destinationFolder))
@@ -289,10 +294,12 @@ QCoro::Task<void> WorkingTreeCommands::moveFile(QString from, QString to)
         co_return;
     }
     GitArgs arguments({QStringLiteral("mv")});
-    arguments.paths({from, to});
+    arguments.paths({sourcePath, destinationPath});
     co_await shell.runChecked(arguments);
 }
 
+// The file is written only inside the work tree; a symbolic link in its place
+// is replaced by the file, as git's own restore does, never written through.
 QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revision, std::optional<QString> revisionPath)
 {
     const auto alive = keepAlive();
@@ -301,39 +308,50 @@ QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revisio
     const QString& source = GitArgs::checkedRevision(revision, &GitRepositoryError::commitNotFound);
     qCInfo(lcGitRepository, "Restoring %s from %s", qUtf8Printable(path), qUtf8Printable(revision));
     const GitShell shell = context().shell;
+    const std::shared_ptr<GitRunner> runner = shell.runner();
+    const WorkTreePaths workTree(context().path, runner);
+    const QString target = co_await workTree.checked(path);
     if (!revisionPath || *revisionPath == path) {
         GitArgs arguments(
             {QStringLiteral("restore"), QStringLiteral("--source=") + source, QStringLiteral("--worktree")});
-        arguments.paths({path});
+        arguments.paths({target});
         co_await shell.runChecked(arguments);
         co_return;
     }
     // restore only knows one path; the content of the old one is written under the new.
     const QStringList arguments{QStringLiteral("show"), source + QLatin1Char(':') + *revisionPath};
     const ShellResult content = co_await shell.runChecked(arguments);
-    co_await shell.runner()->write(content.stdoutData, QDir(context().path).absoluteFilePath(path), false);
+    const QString file = workTree.absolute(target);
+    if (co_await runner->itemKind(file) == FileItemKind::symbolicLink)
+        co_await runner->removeItem(file);
+    co_await runner->write(content.stdoutData, file, false);
 }
 
+// The rules file is appended to only when it is a regular file (or not there
+// yet), and each pattern must be one line.
 QCoro::Task<void> WorkingTreeCommands::ignore(QStringList patterns, bool localOnly)
 {
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("ignore"));
     if (patterns.isEmpty())
         co_return;
+    for (const QString& pattern : std::as_const(patterns))
+        RulesFile::requireOneLine(pattern);
     qCInfo(lcGitRepository, "Ignoring %ld patterns in %s", long(patterns.size()), logName().constData());
     const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
     const QDir root(context().path);
-    QString file = root.filePath(QStringLiteral(".gitignore"));
+    QString shown = QStringLiteral(".gitignore");
     if (localOnly) {
         const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--git-path"),
                                     QStringLiteral("info/exclude")};
         const ShellResult result = co_await shell.runChecked(arguments);
         // Relative to the working tree, or absolute in a linked worktree.
-        file = root.absoluteFilePath(result.stdoutText().trimmed());
+        shown = result.stdoutText().trimmed();
     }
+    const QString file = root.absoluteFilePath(shown);
     QByteArray text;
-    if (co_await runner->fileExists(file))
+    if (co_await RulesFile::regularFileExists(runner, file, shown))
         text = co_await runner->contents(file);
     if (!text.isEmpty() && !text.endsWith('\n'))
         text.append('\n');

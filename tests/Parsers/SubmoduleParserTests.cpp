@@ -92,5 +92,24 @@ TEST(SubmoduleParser, PathsAsOnDisk)
     EXPECT_EQ(SubmoduleParser::parse(gitmodules, status), expected);
 }
 
+// Only gitlink entries are submodules; a path holding a tab or newline stays whole.
+TEST(SubmoduleParser, SubmodulePathsFromTheIndex)
+{
+    const QByteArray entries = QByteArray("100644 ") + shaA.toLatin1() + " 0\tlib.txt" + '\0' + "160000 "
+                               + shaB.toLatin1() + " 0\tlib" + '\0' + "120000 " + shaA.toLatin1() + " 0\tlink"
+                               + '\0' + "160000 " + shaB.toLatin1() + " 0\tva\tn\ndor" + '\0';
+    EXPECT_EQ(SubmoduleParser::parseSubmodulePaths(entries), (QStringList{QStringLiteral("lib"), QStringLiteral("va\tn\ndor")}));
+    EXPECT_TRUE(SubmoduleParser::parseSubmodulePaths(QByteArray()).isEmpty());
+}
+
+// git's own rule: no ".." component, with either separator, and not empty.
+TEST(SubmoduleParser, NamesGitTakes)
+{
+    for (const char* name : {"lib", "libs/lib", "..lib", "lib..", "a/..b/c", "./lib"})
+        EXPECT_TRUE(SubmoduleParser::isValidName(QString::fromUtf8(name))) << name;
+    for (const char* name : {"", "..", "../lib", "evil/../lib", "evil/..", "evil\\..\\lib"})
+        EXPECT_FALSE(SubmoduleParser::isValidName(QString::fromUtf8(name))) << name;
+}
+
 }  // namespace
 }  // namespace pallix

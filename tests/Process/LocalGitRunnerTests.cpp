@@ -213,6 +213,14 @@ TEST(LocalGitRunner, FileOperations)
     EXPECT_EQ(waitForTask(runner.itemKind(script)), FileItemKind::file);
     EXPECT_EQ(waitForTask(runner.itemKind(directory.filePath(QStringLiteral("deep")))), FileItemKind::directory);
     EXPECT_FALSE(waitForTask(runner.fileExists(directory.filePath(QStringLiteral("nothing")))));
+    // A link is reported as a link, whether it leads to a folder or nowhere.
+    for (const char* target : {"deep", "nothing"}) {
+        const QString link = directory.filePath(QStringLiteral("link-to-") + QLatin1String(target));
+        ASSERT_TRUE(QFile::link(directory.filePath(QLatin1String(target)), link));
+        EXPECT_EQ(waitForTask(runner.itemKind(link)), FileItemKind::symbolicLink) << target;
+        waitForTask(runner.removeItem(link));
+    }
+    EXPECT_TRUE(QFileInfo(directory.filePath(QStringLiteral("deep"))).isDir()) << "removing a link removed its folder";
 
     const QString moved = directory.filePath(QStringLiteral("deep/moved.sh"));
     waitForTask(runner.moveItem(script, moved));

@@ -11,6 +11,13 @@ using namespace pallix::test;
 namespace {
 
 const QString url = QStringLiteral("https://example.com/lib.git");
+const Environment literal{{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
+
+// What "ls-files --stage -z" prints for a submodule at `path`.
+QString gitlink(const QString& path)
+{
+    return QStringLiteral("160000 ") + QString(40, QLatin1Char('e')) + QStringLiteral(" 0\t") + path + QChar(0);
+}
 
 TEST(GitRepositoryMaintenance, VectorsAndLogLines)
 {
@@ -34,7 +41,9 @@ TEST(GitRepositoryMaintenance, VectorsAndLogLines)
          {{words("submodule update --init --recursive --remote -- lib")}},
          {QStringLiteral("Updating submodule 'lib' (remote)")}},
         {"fetch", [](GitRepository& r) { return r.submodule().fetchSubmodule(QStringLiteral("lib")); },
-         {{words("-C lib fetch --all --prune")}}, {}},
+         {{words("ls-files --stage -z -- lib"), 0, gitlink(QStringLiteral("lib")), {}, literal},
+          {words("-C lib fetch --all --prune")}},
+         {}, {{QStringLiteral("/r/lib/.git"), "gitdir: ../.git/modules/lib\n"}}},
         {"add on a branch", [](GitRepository& r) { return r.submodule().addSubmodule(url, QStringLiteral("lib"), QStringLiteral("dev")); },
          {{{QStringLiteral("submodule"), QStringLiteral("add"), QStringLiteral("-b"), QStringLiteral("dev"),
            QStringLiteral("--"), url, QStringLiteral("lib")}}},
@@ -48,17 +57,25 @@ TEST(GitRepositoryMaintenance, VectorsAndLogLines)
          {{words("lfs track -- -x.bin")}, {words("add -- .gitattributes")}}, {}},
         {"pull LFS objects", [](GitRepository& r) { return r.lfs().lfsPull(); }, {{words("lfs pull")}},
          {QStringLiteral("Pulling LFS objects in r")}},
+        // Written beside the file, under a name that keeps its ending, and moved over it.
         {"archive", [](GitRepository& r) { return r.history().archive(QStringLiteral("v1.0"), QStringLiteral("/out/a b.zip")); },
-         {{{QStringLiteral("archive"), QStringLiteral("--output=/out/a b.zip"), QStringLiteral("v1.0")}}},
-         {QStringLiteral("Archiving v1.0 in r")}},
+         {{{QStringLiteral("archive"), QStringLiteral("--output=/out/.pallixkit-partial-a b.zip"), QStringLiteral("v1.0")}}},
+         {QStringLiteral("Archiving v1.0 in r")},
+         {{QStringLiteral("/out/a b.zip"), "old"}, {QStringLiteral("/out/.pallixkit-partial-a b.zip"), "PK"}},
+         {{QStringLiteral("/out/a b.zip"), "PK"}}},
     });
 }
 
 TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder)
 {
     RepositoryOnRecorder fixture;
-    fixture.runner->expect(words("format-patch -1 --stdout bbb"), QStringLiteral("From bbb\n"));
-    fixture.runner->expect(words("format-patch -1 --stdout aaa"), QStringLiteral("From aaa\n"));
+    // Every commit is looked up before the first patch: one that is missing exports none.
+    const QString bbb(40, QLatin1Char('b'));
+    const QString aaa(40, QLatin1Char('a'));
+    fixture.runner->expect(words("rev-parse --verify --quiet --end-of-options bbb^{commit}"), bbb + QLatin1Char('\n'));
+    fixture.runner->expect(words("rev-parse --verify --quiet --end-of-options aaa^{commit}"), aaa + QLatin1Char('\n'));
+    fixture.runner->expect(words("format-patch -1 --stdout") << bbb, QStringLiteral("From bbb\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout") << aaa, QStringLiteral("From aaa\n"));
     RepositoryLog log;
     EXPECT_EQ(waitForTask(fixture.repository->history().formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
               QByteArray("From bbb\nFrom aaa\n"));
@@ -91,8 +108,8 @@ TEST(GitRepositoryMaintenance, RemovingASubmoduleDeletesOnlyItsOwnRepositoryFold
          QStringLiteral("/r/.git/modules/libs/lib"), true},
         {"added under another name", "[submodule \"vendor\"]\n\tpath = libs/lib\n\turl = u\n",
          QStringLiteral("libs/lib"), QStringLiteral("/r/.git/modules/vendor"), true},
-        {"a path leading out of the modules folder", {}, QStringLiteral("../../outside"),
-         QStringLiteral("/r/outside"), false},
+        {"named as given, without .gitmodules", {}, QStringLiteral("./libs//lib"),
+         QStringLiteral("/r/.git/modules/libs/lib"), true},
     };
     for (const RemovalCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);
@@ -100,9 +117,10 @@ TEST(GitRepositoryMaintenance, RemovingASubmoduleDeletesOnlyItsOwnRepositoryFold
         if (!testCase.gitmodules.isEmpty())
             fixture.runner->files.insert(QStringLiteral("/r/.gitmodules"), testCase.gitmodules);
         fixture.runner->directories.insert(testCase.folder);
-        fixture.runner->expect({QStringLiteral("submodule"), QStringLiteral("deinit"), QStringLiteral("-f"),
-                                QStringLiteral("--"), testCase.path});
-        fixture.runner->expect({QStringLiteral("rm"), QStringLiteral("-f"), QStringLiteral("--"), testCase.path});
+        fixture.runner->expect({words("ls-files --stage -z -- libs/lib"),
+                                ShellResult::fromStrings(gitlink(QStringLiteral("libs/lib")), {}, 0), {}, literal});
+        fixture.runner->expect({words("submodule deinit -f -- libs/lib"), {}, {}, literal});
+        fixture.runner->expect({words("rm -f -- libs/lib"), {}, {}, literal});
         RepositoryLog log;
         waitForTask(fixture.repository->submodule().removeSubmodule(testCase.path));
         fixture.runner->verify();

@@ -13,6 +13,12 @@ namespace {
 const QString origin = QStringLiteral("origin");
 const QString upstreamRef = QStringLiteral("refs/remotes/origin/main\n");
 
+// git's check of a branch name that goes into a refspec; it prints the name back.
+Call branchNameCheck(const QString& name)
+{
+    return {{QStringLiteral("check-ref-format"), QStringLiteral("--branch"), name}, 0, name + QLatin1Char('\n')};
+}
+
 }  // namespace
 
 TEST(GitRepositoryRemotes, FetchAndPullVectors)
@@ -31,13 +37,15 @@ TEST(GitRepositoryRemotes, FetchAndPullVectors)
          [](GitRepository& r) {
              return r.remote().fastForwardBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("dev"));
          },
-         {{words("fetch origin refs/heads/dev:refs/heads/feature")}},
+         {branchNameCheck(QStringLiteral("feature")), branchNameCheck(QStringLiteral("dev")),
+          {words("fetch origin refs/heads/dev:refs/heads/feature")}},
          {QStringLiteral("Fast-forwarding feature from origin/dev")}},
         {"merge passes --no-rebase and --ff, then the options, remote and branch",
          [both](GitRepository& r) {
              return r.remote().pull(QStringLiteral("origin"), QStringLiteral("main"), PullStrategy::merge, both, {});
          },
-         {{words("pull --no-rebase --ff --verify-signatures --no-verify origin main")}, branchRead},
+         {branchNameCheck(QStringLiteral("main")), {words("pull --no-rebase --ff --verify-signatures --no-verify origin main")},
+          branchRead},
          {QStringLiteral("Pulling (merge) from origin in r"), QStringLiteral("r state after pull: normal → normal"),
           QStringLiteral("Pull complete in r")}},
         {"rebase passes only --rebase", [](GitRepository& r) { return r.remote().pull(std::nullopt, PullStrategy::rebase, {}); },
@@ -65,13 +73,15 @@ TEST(GitRepositoryRemotes, PushVectors)
          [onDemandNoHooks](GitRepository& r) {
              return r.remote().push(QStringLiteral("origin"), QStringLiteral("main"), true, false, onDemandNoHooks, {});
          },
-         {{words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
+         {branchNameCheck(QStringLiteral("main")),
+          {words("push --force-with-lease --recurse-submodules=on-demand --no-verify origin HEAD:refs/heads/main")}},
          pushed},
         {"upstream and submodule check",
          [check](GitRepository& r) {
              return r.remote().push(QStringLiteral("origin"), QStringLiteral("main"), false, true, check, {});
          },
-         {{words("push -u --recurse-submodules=check origin HEAD:refs/heads/main")}}, pushed},
+         {branchNameCheck(QStringLiteral("main")), {words("push -u --recurse-submodules=check origin HEAD:refs/heads/main")}},
+         pushed},
         {"where git's configuration says", [](GitRepository& r) { return r.remote().push(std::nullopt, false, false, {}); },
          {{words("push")}}, {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"forced to a named remote",
@@ -86,27 +96,30 @@ TEST(GitRepositoryRemotes, PushVectors)
          [](GitRepository& r) {
              return r.remote().pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("review"), true);
          },
-         {{words("push -u origin refs/heads/feature:refs/heads/review")}},
+         {branchNameCheck(QStringLiteral("feature")), branchNameCheck(QStringLiteral("review")),
+          {words("push -u origin refs/heads/feature:refs/heads/review")}},
          {QStringLiteral("Pushing feature to origin/review")}},
         {"without tracking",
          [](GitRepository& r) {
              return r.remote().pushBranch(QStringLiteral("feature"), QStringLiteral("origin"), QStringLiteral("feature"), false);
          },
-         {{words("push origin refs/heads/feature:refs/heads/feature")}},
+         {branchNameCheck(QStringLiteral("feature")), branchNameCheck(QStringLiteral("feature")),
+          {words("push origin refs/heads/feature:refs/heads/feature")}},
          {QStringLiteral("Pushing feature to origin/feature")}},
         {"publish", [](GitRepository& r) { return r.remote().publishCurrentBranch(QStringLiteral("origin")); },
          {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")},
           {words("push -u origin refs/heads/topic:refs/heads/topic")}},
          {QStringLiteral("Publishing topic to origin in r")}},
         {"one tag", [](GitRepository& r) { return r.tag().pushTag(QStringLiteral("v1.0"), QStringLiteral("origin")); },
-         {{words("push origin refs/tags/v1.0")}},
+         {{words("check-ref-format refs/tags/v1.0")}, {words("push origin refs/tags/v1.0")}},
          {QStringLiteral("Pushing tag 'v1.0' to origin in r"), QStringLiteral("Tag push complete in r")}},
         {"every tag", [](GitRepository& r) { return r.tag().pushAllTags(QStringLiteral("origin")); },
          {{words("push origin --tags")}},
          {QStringLiteral("Pushing all tags to origin in r"), QStringLiteral("All tags pushed in r")}},
         {"delete a remote branch",
          [](GitRepository& r) { return r.remote().deleteRemoteBranch(QStringLiteral("old"), QStringLiteral("origin")); },
-         {{words("push origin --delete old")}}, {QStringLiteral("Deleting old on origin in r")}},
+         {branchNameCheck(QStringLiteral("old")), {words("push origin --delete refs/heads/old")}},
+         {QStringLiteral("Deleting old on origin in r")}},
     });
 }
 
@@ -154,6 +167,7 @@ TEST(GitRepositoryRemotes, ProgressGetsPhasesAndNeverChangesTheCommand)
 {
     RepositoryOnRecorder fixture;
     fixture.runner->expect(words("fetch --prune origin"));
+    fixture.runner->expect(words("check-ref-format --branch main"), QStringLiteral("main\n"));
     fixture.runner->expect(words("push origin HEAD:refs/heads/main"));
     QStringList phases;
     const OperationProgress progress = [&phases](const QString& phase) { phases.append(phase); };

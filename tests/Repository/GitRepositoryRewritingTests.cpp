@@ -88,6 +88,21 @@ std::pair<QString, QByteArray> scratchFile(const RecordingGitRunner& runner, con
     return paths.isEmpty() ? std::pair<QString, QByteArray>() : std::pair(paths.first(), runner.files.value(paths.first()));
 }
 
+// The folder of the message file that the todo of a stopped rebase still names.
+QString scratchFolderOfStoppedRebase(const QString& gitDirectory)
+{
+    QFile todo(QDir(gitDirectory).filePath(QStringLiteral("rebase-merge/git-rebase-todo")));
+    if (!todo.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(todo.readAll());
+    const QString marker = QStringLiteral(" -F '");
+    const qsizetype start = text.indexOf(marker);
+    const qsizetype end = text.indexOf(QLatin1Char('\''), start + marker.size());
+    if (start < 0 || end < 0)
+        return {};
+    return QFileInfo(text.mid(start + marker.size(), end - start - marker.size())).absolutePath();
+}
+
 QString environmentOf(const RecordingGitRunner& runner, const QString& command, const QString& name)
 {
     for (const GitInvocation& invocation : runner.invocations()) {
@@ -367,14 +382,11 @@ TEST(GitRepositoryRewriting, InteractiveRebaseStopsForTheUser)
     }
     EXPECT_EQ(repository->repositoryState(), RepositoryState::rebaseInteractive);
     // The reworded message waits for the rebase to go on; it goes with the rebase.
-    QFile record(QDir(repository->gitDirectory()).filePath(QStringLiteral("pallixkit/rebase-scratch")));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    const QString scratch = QString::fromUtf8(record.readAll()).trimmed();
-    record.close();
+    const QString scratch = scratchFolderOfStoppedRebase(repository->gitDirectory());
+    ASSERT_FALSE(scratch.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(scratch)) << scratch.toStdString();
     waitForTask(repository->merge().abortRebase());
     EXPECT_EQ(repository->repositoryState(), RepositoryState::normal);
     EXPECT_EQ(repo.head(), second);
     EXPECT_FALSE(QFileInfo::exists(scratch));
-    EXPECT_FALSE(record.exists());
 }

@@ -17,6 +17,7 @@ namespace {
 
 const QString nul(QChar(0));
 const Environment literal{{QStringLiteral("GIT_LITERAL_PATHSPECS"), QStringLiteral("1")}};
+const QString abc123 = QStringLiteral("abc123") + QString(34, QLatin1Char('0'));
 const QString patchText = QStringLiteral("diff --git a/a.txt b/a.txt\n--- a/a.txt\n+++ b/a.txt\n@@ -1 +1 @@\n-1\n+2\n");
 
 QString readFile(const QString& path)
@@ -134,11 +135,14 @@ TEST(GitRepositoryWorkingTree, Vectors)
          {QStringLiteral("Cleaning untracked in r"), QStringLiteral("Clean complete in r")}},
         {"clean files and folders", [](GitRepository& r) { return r.workingTree().cleanUntracked(true, true); }, {{words("clean -f -d")}},
          {QStringLiteral("Cleaning untracked (+ dirs) in r"), QStringLiteral("Clean complete in r")}},
+        // The commit is looked up first: "reset NAME" with a NAME that is no commit unstages a file.
         {"reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
-         {{words("reset --hard abc123")}, branchRead},
+         {{words("rev-parse --verify --quiet --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
+          {words("reset --hard") << abc123}, branchRead},
          {QStringLiteral("Resetting (hard) to abc123 in r"), QStringLiteral("Reset complete in r")}},
         {"soft reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
-         {{words("reset --soft abc123")}, branchRead},
+         {{words("rev-parse --verify --quiet --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
+          {words("reset --soft") << abc123}, branchRead},
          {QStringLiteral("Resetting (soft) to abc123 in r"), QStringLiteral("Reset complete in r")}},
         {"take our side", [](GitRepository& r) { return r.workingTree().resolveConflict(QStringLiteral("f.txt"), ConflictSide::ours); },
          {{words("cat-file -e :2:f.txt")}, {words("checkout --ours -- f.txt")}, {words("add -- f.txt")}},

@@ -101,6 +101,8 @@ QString RecordingGitRunner::temporaryDirectory() const
 QCoro::Task<std::optional<FileItemKind>> RecordingGitRunner::itemKind(QString path)
 {
     QMutexLocker lock(&m_mutex);
+    if (symbolicLinks.contains(path))
+        co_return FileItemKind::symbolicLink;
     if (files.contains(path))
         co_return FileItemKind::file;
     if (directories.contains(path))
@@ -128,7 +130,8 @@ QCoro::Task<void> RecordingGitRunner::write(QByteArray data, QString path, bool 
 QCoro::Task<void> RecordingGitRunner::removeItem(QString path)
 {
     QMutexLocker lock(&m_mutex);
-    if (!files.remove(path) && !directories.remove(path))
+    const bool link = symbolicLinks.remove(path);
+    if (!files.remove(path) && !directories.remove(path) && !link)
         throw FileSystemError(QStringLiteral("remove"), path, QStringLiteral("no such file or folder"));
     co_return;
 }

@@ -55,6 +55,7 @@ public:
 
     QSet<QString> executableFiles;
     QSet<QString> directories;
+    QSet<QString> symbolicLinks;
 
 private:
     ShellResult answer(const GitInvocation& invocation);
