@@ -1,5 +1,7 @@
 #include "Git/GitErrorMessage.h"
 
+#include "Git/RedactedURL.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -169,7 +171,8 @@ std::optional<QString> cleanedLines(const QString& stderrText)
     if (kept.isEmpty())
         return std::nullopt;
     kept.first()[0] = kept.first().at(0).toUpper();
-    return kept.join(u'\n');
+    // "unable to access 'https://user:token@host/'" must not show the token.
+    return redactedURL(kept.join(u'\n'));
 }
 
 bool isProgressLine(const QString& line)

@@ -87,7 +87,7 @@ Environment LocalGitRunner::childEnvironment(const Environment& processEnvironme
                        rebuildPath(path == environment.cend() ? std::nullopt : std::optional<QString>(*path)));
     layEnvironment(environment, invocation.shellEnvironment);
     if (provider)
-        layEnvironment(environment, provider(invocation.workingDirectory, environment));
+        layEnvironment(environment, provider(invocation, environment));
     layEnvironment(environment, invocation.environment);
     return environment;
 }

@@ -12,9 +12,11 @@ namespace pallix {
 class LocalGitRunner : public GitRunner {
 public:
     // Returns variables to lay over the environment built so far; called for
-    // every invocation, from any thread.
+    // every invocation, from any thread. It sees the whole invocation: what a
+    // child gets may depend on the command (credentials go only to commands
+    // that talk to a remote).
     using EnvironmentProvider =
-        std::function<Environment(const QString& workingDirectory, const Environment& environment)>;
+        std::function<Environment(const GitInvocation& invocation, const Environment& environment)>;
     using FileExistsCheck = std::function<bool(const QString& path)>;
 
     explicit LocalGitRunner(std::optional<QString> gitPath = std::nullopt,

@@ -53,8 +53,8 @@ TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
     invocation.workingDirectory = QStringLiteral("/repo");
     QString providerSawDirectory;
     QString providerSawShared;
-    const auto provider = [&](const QString& directory, const Environment& soFar) {
-        providerSawDirectory = directory;
+    const auto provider = [&](const GitInvocation& seen, const Environment& soFar) {
+        providerSawDirectory = seen.workingDirectory;
         providerSawShared = soFar.value(QStringLiteral("SHARED"));
         return Environment{{QStringLiteral("SHARED"), QStringLiteral("provider")},
                            {QStringLiteral("BOTH"), QStringLiteral("provider")}};
@@ -87,7 +87,7 @@ TEST(LocalGitRunner, AnyLayerCanOverrideTheLocale)
     viaShell.shellEnvironment = french;
     GitInvocation viaCall;
     viaCall.environment = french;
-    const auto viaProvider = [&](const QString&, const Environment&) { return french; };
+    const auto viaProvider = [&](const GitInvocation&, const Environment&) { return french; };
 
     EXPECT_EQ(LocalGitRunner::childEnvironment({}, viaShell, {}).value(lang), QStringLiteral("fr_FR.UTF-8"));
     EXPECT_EQ(LocalGitRunner::childEnvironment({}, GitInvocation{}, viaProvider).value(lang),
@@ -108,7 +108,7 @@ TEST(LocalGitRunner, ChildGetsTheExactVectorAndEnvironment)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 
-    const auto provider = [](const QString&, const Environment&) {
+    const auto provider = [](const GitInvocation&, const Environment&) {
         return Environment{{QStringLiteral("X"), QStringLiteral("from provider")}};
     };
     const std::shared_ptr<GitRunner> runner = LocalGitRunner(std::nullopt, provider).withGitPath(script);
