@@ -1,5 +1,6 @@
 #include "Process/LocalGitRunner.h"
 
+#include "Git/GitNetworkCommand.h"
 #include "Git/GitShellError.h"
 #include "Process/GitLocale.h"
 #include "Process/ProcessError.h"
@@ -92,6 +93,15 @@ Environment LocalGitRunner::childEnvironment(const Environment& processEnvironme
     return environment;
 }
 
+// A command that talks to a remote may carry credentials and may wait on the
+// network for minutes: it ends with us. Everything else changes or reads the
+// repository here and is let finish, so that no change stops half-way.
+ProcessRunner::ChildTie LocalGitRunner::tieFor(const GitInvocation& invocation)
+{
+    return GitNetworkCommand::of(invocation.arguments) ? ProcessRunner::ChildTie::endsWithUs
+                                                       : ProcessRunner::ChildTie::runsToCompletion;
+}
+
 ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation) const
 {
     if (!QFileInfo(invocation.workingDirectory).isDir())
@@ -101,6 +111,7 @@ ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation)
         invocation.arguments,
         invocation.workingDirectory,
         childEnvironment(currentProcessEnvironment(), invocation, m_environmentProvider),
+        tieFor(invocation),
     };
 }
 

@@ -33,6 +33,8 @@ public:
                                         const EnvironmentProvider& provider);
     static Environment currentProcessEnvironment();
 
+    // Whether git may be cut short with us (see ProcessRunner::ChildTie).
+    static ProcessRunner::ChildTie tieFor(const GitInvocation& invocation);
     ProcessRunner::Launch launchFor(const GitInvocation& invocation) const;
 
     QCoro::Task<ShellResult> run(GitInvocation invocation) override;
