@@ -1,5 +1,7 @@
 #include "Git/GitRepositoryError.h"
 
+#include "Git/RedactedURL.h"
+
 namespace pallix {
 
 using namespace Qt::StringLiterals;
@@ -90,7 +92,18 @@ GitRepositoryError GitRepositoryError::mergeCannotBeSquashed()
     return GitRepositoryError(Kind::mergeCannotBeSquashed);
 }
 
+GitRepositoryError GitRepositoryError::interrupted()
+{
+    return GitRepositoryError(Kind::interrupted);
+}
+
+// A name or message may be a remote's URL with a token in it.
 QString GitRepositoryError::description() const
+{
+    return redactedURL(sentence());
+}
+
+QString GitRepositoryError::sentence() const
 {
     switch (m_kind) {
     case Kind::notAGitRepository:
@@ -121,6 +134,8 @@ QString GitRepositoryError::description() const
         return u"The rebase stopped on a conflict. Resolve it in Changes, then continue the rebase."_s;
     case Kind::mergeCannotBeSquashed:
         return u"A merge commit can't be squashed into its parent. Nothing was changed."_s;
+    case Kind::interrupted:
+        return u"Interrupted before the end. Nothing was changed."_s;
     }
     Q_UNREACHABLE();
     return {};

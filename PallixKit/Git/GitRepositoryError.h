@@ -24,6 +24,7 @@ public:
         historyRewriteConflict,
         rebaseStopped,
         mergeCannotBeSquashed,
+        interrupted,
     };
 
     static GitRepositoryError notAGitRepository(const QString& path);
@@ -41,6 +42,9 @@ public:
     static GitRepositoryError rebaseStopped();
     // A lone merge commit cannot fold into its first parent: a todo cannot say so.
     static GitRepositoryError mergeCannotBeSquashed();
+    // The program was asked to stop (SIGINT, SIGTERM) and the operation put
+    // the repository back as it found it.
+    static GitRepositoryError interrupted();
 
     Kind kind() const { return m_kind; }
     // Payloads; each is empty (or 0) for the cases that do not carry it.
@@ -53,6 +57,7 @@ public:
 
 private:
     explicit GitRepositoryError(Kind kind) : m_kind(kind) {}
+    QString sentence() const;
 
     Kind m_kind;
     QString m_path;

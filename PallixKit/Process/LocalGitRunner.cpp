@@ -11,6 +11,13 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pallix {
 
 namespace {
@@ -208,6 +215,38 @@ QCoro::Task<void> LocalGitRunner::trashItem(QString path)
 {
     if (!QFile::moveToTrash(path))
         throw FileSystemError(QStringLiteral("move to the trash"), path, QStringLiteral("no trash available"));
+    co_return;
+}
+
+QCoro::Task<QString> LocalGitRunner::createScratchFolder()
+{
+    QByteArray pattern = QFile::encodeName(QDir(temporaryDirectory()).filePath(QStringLiteral("pallix-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        throw FileSystemError(QStringLiteral("create folder"), QFile::decodeName(pattern),
+                              QString::fromLocal8Bit(std::strerror(errno)));
+    co_return QFile::decodeName(pattern);
+}
+
+QCoro::Task<void> LocalGitRunner::writePrivate(QByteArray data, QString path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        throw FileSystemError(QStringLiteral("write"), path, QString::fromLocal8Bit(std::strerror(errno)));
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    const bool closed = ::close(descriptor) == 0;
+    if (written != data.size() || !closed) {
+        ::unlink(name.constData());
+        throw FileSystemError(QStringLiteral("write"), path, QStringLiteral("the disk may be full"));
+    }
     co_return;
 }
 

@@ -50,6 +50,8 @@ public:
     QCoro::Task<QStringList> contentsOfDirectory(QString path) override;
     QCoro::Task<void> trashItem(QString path) override;
     std::shared_ptr<GitRunner> withGitPath(const QString& gitPath) const override;
+    QCoro::Task<QString> createScratchFolder() override;
+    QCoro::Task<void> writePrivate(QByteArray data, QString path) override;
 
 private:
     QString m_gitPath;

@@ -144,8 +144,9 @@ QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, std::optio
     qCInfo(lcGitRepository, "Pulling (%s) from %s in %s", qUtf8Printable(pullStrategyName(strategy)),
            qUtf8Printable(source), logName().constData());
     report(progress, QStringLiteral("Pulling from ") + source);
-    // A pull that stopped on a conflict leaves a merge or rebase in progress.
-    co_await runThenRedetect(arguments, QStringLiteral("pull"));
+    // A pull that stopped on a conflict leaves a merge or rebase in progress;
+    // one that we stopped does not.
+    co_await runRollingBackOnInterruption(arguments, QStringLiteral("pull"));
     qCInfo(lcGitRepository, "Pull complete in %s", logName().constData());
 }
 

@@ -180,3 +180,44 @@ TEST(LocalGitRunner, FileOperations)
     EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("deep"))));
     EXPECT_THROW(waitForTask(runner.removeItem(directory.filePath(QStringLiteral("deep")))), FileSystemError);
 }
+
+// Commit messages wait in scratch files while a rebase runs: nobody else may
+// read them, and the folder goes with the operation.
+TEST(LocalGitRunner, ScratchFilesArePrivate)
+{
+    QTemporaryDir temporary;
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    LocalGitRunner runner;
+    const QString folder = waitForTask(runner.createScratchFolder());
+    qputenv("TMPDIR", savedTemporary);
+    const QString message = QDir(folder).filePath(QStringLiteral("msg"));
+    waitForTask(runner.writePrivate("a message\n", message));
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(temporary.path()).absoluteFilePath());
+    ASSERT_EQ(::stat(QFile::encodeName(message).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    QFile written(message);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "a message\n");
+    // A file already there, or a link planted at the name, is never written through.
+    EXPECT_THROW(waitForTask(runner.writePrivate("other", message)), FileSystemError);
+}
+
+// Local commands run to their end on their own; a command that talks to a
+// remote ends with us.
+TEST(LocalGitRunner, OnlyNetworkCommandsEndWithUs)
+{
+    const auto tieOf = [](QStringList arguments) {
+        return LocalGitRunner::tieFor(GitInvocation{std::move(arguments), QStringLiteral("/r"), {}, {}, {}});
+    };
+    EXPECT_EQ(tieOf({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~2")}),
+              ProcessRunner::ChildTie::runsToCompletion);
+    EXPECT_EQ(tieOf({QStringLiteral("stash"), QStringLiteral("push")}), ProcessRunner::ChildTie::runsToCompletion);
+    EXPECT_EQ(tieOf({QStringLiteral("pull"), QStringLiteral("--rebase")}), ProcessRunner::ChildTie::endsWithUs);
+    EXPECT_EQ(tieOf({QStringLiteral("-C"), QStringLiteral("sub"), QStringLiteral("fetch")}),
+              ProcessRunner::ChildTie::endsWithUs);
+}
