@@ -294,8 +294,13 @@ QCoro::Task<bool> RemoteCommands::branchExistsOnServer(QString remote, QString b
     GitArgs arguments({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads")});
     arguments.revision(remote, &noSuchRemote).revision(branch, &GitRepositoryError::branchNotFound);
     const ShellResult result = co_await shell().run(arguments);
-    if (!result.succeeded())
+    // "--exit-code" makes 2 mean "no such branch"; anything else that is not
+    // 0 is a remote that could not be asked, which is no answer.
+    constexpr int noMatchingRef = 2;
+    if (result.exitCode == noMatchingRef)
         co_return false;
+    if (!result.succeeded())
+        throw GitShell::failureFor(QStringLiteral("ls-remote"), result);
     // The pattern also matches the end of longer names ("feature/main" for
     // "main"): only the branch itself counts.
     const QString wanted = QLatin1Char('\t') + headsRef(branch);

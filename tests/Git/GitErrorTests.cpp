@@ -62,7 +62,7 @@ const DescriptionCase kDescriptionCases[] = {
      u"git-flow needs at least one commit on the production branch."_s},
     {"FlowNotInitialized", GitFlowError::notInitialized().description(), u"git-flow isn't set up in this repository."_s},
     {"SVNNotInstalled", SVNError::notInstalled().description(),
-     u"git svn isn't available: Apple's git leaves it out. Install it with \u201Cbrew install git subversion\u201D, then try again."_s},
+     u"git svn isn't installed. Install it with your package manager, e.g. \u201Csudo apt install git-svn\u201D, then try again."_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorDescriptionTest, ::testing::ValuesIn(kDescriptionCases),
