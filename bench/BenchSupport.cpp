@@ -135,7 +135,7 @@ Environment Scratch::isolation() const
 std::shared_ptr<LocalGitRunner> Scratch::runner() const
 {
     return std::make_shared<LocalGitRunner>(
-        gitPath, [isolation = isolation()](const QString&, const Environment&) { return isolation; });
+        gitPath, [isolation = isolation()](const GitInvocation&, const Environment&) { return isolation; });
 }
 
 Environment Scratch::childEnvironment(const QString& directory, const Environment& callEnvironment) const

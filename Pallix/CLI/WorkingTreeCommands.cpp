@@ -84,6 +84,8 @@ QCoro::Task<int> conflictShow(CliContext& context)
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
     const ConflictVersions versions = co_await repository->workingTree().conflictVersions(path);
+    if (!versions.ours && !versions.theirs)
+        throw CliError(QStringLiteral("'") + path + QStringLiteral("' has no conflict to show."));
     if (context.json()) {
         QJsonObject object;
         if (versions.ours)

@@ -2,6 +2,8 @@
 
 #include "Core/LosslessUtf8.h"
 #include "Core/WaitFor.h"
+#include "Git/RedactedURL.h"
+#include "Process/Interruption.h"
 #include "Settings/Defaults.h"
 
 #include <QCoreApplication>
@@ -72,26 +74,38 @@ int runCli(QStringList arguments)
 
 }  // namespace
 
+// Stopped by SIGINT or SIGTERM: whatever the command reached, the shell sees
+// the usual status of a program ended by that signal.
+int statusAfter(int status)
+{
+    return Interruption::isRequested() ? 128 + Interruption::signal() : status;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // ^C or SIGTERM lets the running operation finish or put the repository
+    // back, and the program end normally: nothing is left half-way and the
+    // askpass script is removed on the way out.
+    Interruption::installSignalHandlers();
     // The application and pallix-cli share plain preference keys.
     Defaults::setModulePrefix(QString());
     // Standard error carries only the failure sentence; the library's log
     // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true".
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false"));
+    installLogRedaction();
     // Arguments are decoded from the bytes the shell passed, so a path that is
     // not UTF-8 reaches git exactly as the user named it.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(LosslessUtf8::decode(QByteArrayView(argv[i])));
     try {
-        return runCli(arguments);
+        return statusAfter(runCli(arguments));
     } catch (const UsageError& error) {
         printError(error.description());
-        return 2;
+        return statusAfter(2);
     } catch (const Error& error) {
         printError(error.description());
-        return 1;
+        return statusAfter(1);
     }
 }

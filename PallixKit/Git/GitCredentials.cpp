@@ -33,12 +33,12 @@ QString privateTemporaryFolder()
     return QFile::decodeName(pattern);
 }
 
-QString defaultScriptFolder()
+std::optional<QString> privateRuntimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && isPrivateFolder(runtime))
         return runtime;
-    return privateTemporaryFolder();
+    return std::nullopt;
 }
 
 bool writeAll(int descriptor, const QByteArray& data)
@@ -75,6 +75,11 @@ bool writeExecutableAtomically(const QString& path, const QByteArray& content)
 }  // namespace
 
 GitCredentials::GitCredentials(QString scriptFolder) : m_requestedFolder(std::move(scriptFolder)) {}
+
+GitCredentials::~GitCredentials()
+{
+    removeScript();
+}
 
 GitCredentials::Entry GitCredentials::entryFor(HostingServiceKind kind, const QString& host,
                                                const QString& accountUsername, const QString& secret)
@@ -121,7 +126,15 @@ std::optional<QString> GitCredentials::ensureScript()
     // folder, and another user may then have made one of the same name.
     if (m_scriptFolder.isEmpty() || !isPrivateFolder(m_scriptFolder)) {
         m_scriptPath.clear();
-        m_scriptFolder = m_requestedFolder.isEmpty() ? defaultScriptFolder() : m_requestedFolder;
+        m_madeScriptFolder = false;
+        if (!m_requestedFolder.isEmpty()) {
+            m_scriptFolder = m_requestedFolder;
+        } else if (const std::optional<QString> runtime = privateRuntimeFolder()) {
+            m_scriptFolder = *runtime;
+        } else {
+            m_scriptFolder = privateTemporaryFolder();
+            m_madeScriptFolder = !m_scriptFolder.isEmpty();
+        }
         if (m_scriptFolder.isEmpty() || !isPrivateFolder(m_scriptFolder)) {
             m_scriptFolder.clear();
             return std::nullopt;
@@ -137,23 +150,64 @@ std::optional<QString> GitCredentials::ensureScript()
     return m_scriptPath;
 }
 
-Environment GitCredentials::environment()
+void GitCredentials::removeScript()
 {
     QMutexLocker lock(&m_lock);
-    if (m_entries.isEmpty())
+    if (!m_scriptPath.isEmpty())
+        ::unlink(QFile::encodeName(m_scriptPath).constData());
+    // Only a folder that is still ours and private: another user may have
+    // taken the name after a cleaner removed ours.
+    if (m_madeScriptFolder && isPrivateFolder(m_scriptFolder))
+        ::rmdir(QFile::encodeName(m_scriptFolder).constData());
+    m_scriptPath.clear();
+    m_scriptFolder.clear();
+    m_madeScriptFolder = false;
+}
+
+QString GitCredentials::hostOf(const QUrl& url)
+{
+    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+}
+
+QList<GitCredentials::Entry> GitCredentials::entriesFor(const QList<Entry>& entries, const QStringList& urls,
+                                                        const QStringList& clearTextHosts)
+{
+    QStringList hosts;
+    for (const QString& text : urls) {
+        const QUrl url(text);
+        const QString scheme = url.scheme().toLower();
+        const QString host = hostOf(url).toLower();
+        const bool allowed = scheme == QLatin1String("https")
+                             || (scheme == QLatin1String("http") && clearTextHosts.contains(host, Qt::CaseInsensitive));
+        if (!host.isEmpty() && allowed)
+            hosts.append(host);
+    }
+    QList<Entry> selected;
+    for (const Entry& entry : entries) {
+        if (hosts.contains(entry.host.toLower()))
+            selected.append(entry);
+    }
+    return selected;
+}
+
+Environment GitCredentials::environmentFor(const QStringList& urls, const QStringList& clearTextHosts)
+{
+    QMutexLocker lock(&m_lock);
+    const QList<Entry> selected = entriesFor(m_entries, urls, clearTextHosts);
+    if (selected.isEmpty())
         return {};
     const std::optional<QString> script = ensureScript();
     if (!script)
         return {};
     Environment variables{
         {QStringLiteral("GIT_ASKPASS"), *script},
-        {QStringLiteral("PALLIX_CREDENTIAL_COUNT"), QString::number(m_entries.size())},
+        {QStringLiteral("PALLIX_CREDENTIAL_COUNT"), QString::number(selected.size())},
     };
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+    for (qsizetype i = 0; i < selected.size(); ++i) {
         const QString prefix = QStringLiteral("PALLIX_CREDENTIAL_%1_").arg(i);
-        variables.insert(prefix + QStringLiteral("HOST"), m_entries[i].host);
-        variables.insert(prefix + QStringLiteral("USER"), m_entries[i].username);
-        variables.insert(prefix + QStringLiteral("SECRET"), m_entries[i].secret);
+        variables.insert(prefix + QStringLiteral("HOST"), selected[i].host);
+        variables.insert(prefix + QStringLiteral("USER"), selected[i].username);
+        variables.insert(prefix + QStringLiteral("SECRET"), selected[i].secret);
     }
     return variables;
 }

@@ -1,5 +1,7 @@
 #include "Git/GitErrorMessage.h"
 
+#include "Git/RedactedURL.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -49,6 +51,13 @@ const QList<Group>& groups()
          u"Untracked files would be overwritten{files}. Move or delete them first."_s},
         {anyOf({u"automatic merge failed"_s, u"could not apply"_s, u"conflict ("_s}),
          u"There are conflicts to resolve. Fix the conflicted files, then continue."_s},
+        // A lock file git may not create is not another git's lock.
+        {QList<QStringList>{{u"unable to create"_s, u"permission denied"_s},
+                            {u"unable to write"_s, u"permission denied"_s},
+                            {u"cannot lock ref"_s, u"permission denied"_s},
+                            {u"insufficient permission"_s},
+                            {u"read-only file system"_s}},
+         u"Permission denied: you can't write to this repository. Check who owns its files and folders."_s},
         {anyOf({u"index.lock"_s}),
          u"Another git process is using this repository. If none is running, delete .git/index.lock."_s},
         {anyOf({u"authentication failed"_s, u"could not read username"_s, u"could not read password"_s,
@@ -61,6 +70,9 @@ const QList<Group>& groups()
         {anyOf({u"could not resolve host"_s, u"failed to connect"_s, u"connection timed out"_s,
                 u"network is unreachable"_s}),
          u"Couldn't reach the remote. Check your internet connection."_s},
+        // "git commit" says so on standard output (see runKeepingFailure).
+        {anyOf({u"nothing to commit"_s, u"no changes added to commit"_s, u"nothing added to commit"_s}),
+         u"There is nothing to commit: no changes are staged. Stage the changes to commit first."_s},
     };
     return table;
 }
@@ -169,7 +181,8 @@ std::optional<QString> cleanedLines(const QString& stderrText)
     if (kept.isEmpty())
         return std::nullopt;
     kept.first()[0] = kept.first().at(0).toUpper();
-    return kept.join(u'\n');
+    // "unable to access 'https://user:token@host/'" must not show the token.
+    return redactedURL(kept.join(u'\n'));
 }
 
 bool isProgressLine(const QString& line)

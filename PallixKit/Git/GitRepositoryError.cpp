@@ -1,5 +1,7 @@
 #include "Git/GitRepositoryError.h"
 
+#include "Git/RedactedURL.h"
+
 namespace pallix {
 
 using namespace Qt::StringLiterals;
@@ -160,7 +162,18 @@ GitRepositoryError GitRepositoryError::submoduleNotInitialized(const QString& pa
     return error;
 }
 
+GitRepositoryError GitRepositoryError::interrupted()
+{
+    return GitRepositoryError(Kind::interrupted);
+}
+
+// A name or message may be a remote's URL with a token in it.
 QString GitRepositoryError::description() const
+{
+    return redactedURL(sentence());
+}
+
+QString GitRepositoryError::sentence() const
 {
     switch (m_kind) {
     case Kind::notAGitRepository:
@@ -211,6 +224,8 @@ QString GitRepositoryError::description() const
         return u"'"_s + m_path + u"' is not a submodule of this repository."_s;
     case Kind::submoduleNotInitialized:
         return u"Submodule '"_s + m_path + u"' is not initialized."_s;
+    case Kind::interrupted:
+        return u"Interrupted before the end. Nothing was changed."_s;
     }
     Q_UNREACHABLE();
     return {};

@@ -34,6 +34,7 @@ public:
         invalidSubmoduleName,
         notASubmodule,
         submoduleNotInitialized,
+        interrupted,
     };
 
     static GitRepositoryError notAGitRepository(const QString& path);
@@ -68,6 +69,9 @@ public:
     static GitRepositoryError invalidSubmoduleName(const QString& name);
     static GitRepositoryError notASubmodule(const QString& path);
     static GitRepositoryError submoduleNotInitialized(const QString& path);
+    // The program was asked to stop (SIGINT, SIGTERM) and the operation put
+    // the repository back as it found it.
+    static GitRepositoryError interrupted();
 
     Kind kind() const { return m_kind; }
     // Payloads; each is empty (or 0) for the cases that do not carry it.
@@ -80,6 +84,7 @@ public:
 
 private:
     explicit GitRepositoryError(Kind kind) : m_kind(kind) {}
+    QString sentence() const;
 
     Kind m_kind;
     QString m_path;

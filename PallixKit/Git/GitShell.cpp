@@ -2,6 +2,7 @@
 
 #include "Core/Logging.h"
 #include "Git/GitShellError.h"
+#include "Git/RedactedURL.h"
 
 #include <QElapsedTimer>
 
@@ -25,7 +26,7 @@ void logFinished(const QString& display, const QElapsedTimer& timer, int exitCod
 
 void logFailure(const QStringList& arguments, const ShellResult& result, Checking checking)
 {
-    const QByteArray trimmed = result.stderrText.trimmed().toUtf8();
+    const QByteArray trimmed = redactedURL(result.stderrText.trimmed()).toUtf8();
     if (!trimmed.isEmpty())
         qCCritical(lcGitShell, "stderr: %s", trimmed.constData());
     if (checking == Checking::unchecked)
@@ -45,7 +46,7 @@ QCoro::Task<ShellResult> execute(std::shared_ptr<GitRunner> runner, GitInvocatio
                                  bool streaming)
 {
     const bool debugLogging = lcGitShell().isDebugEnabled();
-    const QString display = debugLogging ? invocation.arguments.join(QLatin1Char(' ')) : QString();
+    const QString display = debugLogging ? redactedURLs(invocation.arguments).join(QLatin1Char(' ')) : QString();
     if (debugLogging)
         qCDebug(lcGitShell, "Running: git %s", qUtf8Printable(display));
     QElapsedTimer timer;

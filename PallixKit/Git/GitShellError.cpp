@@ -38,11 +38,12 @@ QString GitShellError::description() const
     case Kind::invalidWorkingDirectory:
         return QStringLiteral("The path '") + m_path + QStringLiteral("' is not a valid working directory.");
     case Kind::gitNotFound:
-        return QStringLiteral("Could not locate the git executable. Install Xcode Command Line Tools or Git.");
+        return QStringLiteral("Could not locate the git executable. Install Git with your package manager, "
+                              "e.g. “sudo apt install git”.");
     case Kind::lfsNotInstalled:
         return QStringLiteral("This repository uses Git LFS, but git-lfs isn't installed, so LFS files show as "
-                              "pointers and pulls that touch them fail. Install it with “brew install git-lfs”, "
-                              "then run “git lfs install”.");
+                              "pointers and pulls that touch them fail. Install it with your package manager, "
+                              "e.g. “sudo apt install git-lfs”, then run “git lfs install”.");
     }
     return {};
 }

@@ -14,7 +14,7 @@ QString SVNError::description() const
     switch (m_kind) {
     case Kind::notInstalled:
         // The same wording on every platform.
-        return u"git svn isn't available: Apple's git leaves it out. Install it with “brew install git subversion”, then try again."_s;
+        return u"git svn isn't installed. Install it with your package manager, e.g. “sudo apt install git-svn”, then try again."_s;
     }
     Q_UNREACHABLE();
     return {};

@@ -2,6 +2,9 @@
 
 #include "Core/Error.h"
 
+#include <QDir>
+#include <QUuid>
+
 namespace pallix {
 
 QCoro::Task<bool> GitRunner::fileExists(QString path)
@@ -24,6 +27,18 @@ QCoro::Task<std::optional<QString>> GitRunner::contentsAsString(QString path)
 QCoro::Task<void> GitRunner::writeString(QString text, QString path, bool executable)
 {
     co_await write(text.toUtf8(), std::move(path), executable);
+}
+
+QCoro::Task<QString> GitRunner::createScratchFolder()
+{
+    const QString folder = QDir(temporaryDirectory()).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    co_await createDirectory(folder);
+    co_return folder;
+}
+
+QCoro::Task<void> GitRunner::writePrivate(QByteArray data, QString path)
+{
+    co_await write(std::move(data), std::move(path), false);
 }
 
 }  // namespace pallix

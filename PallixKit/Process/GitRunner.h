@@ -38,6 +38,13 @@ public:
     virtual QCoro::Task<void> trashItem(QString path) = 0;
     virtual std::shared_ptr<GitRunner> withGitPath(const QString& gitPath) const = 0;
 
+    // A new folder for one operation's scratch files (a todo list, commit
+    // messages), directly inside temporaryDirectory(). On this machine only
+    // its owner may enter it (0700).
+    virtual QCoro::Task<QString> createScratchFolder();
+    // Writes a new file only its owner may read (0600): a commit message.
+    virtual QCoro::Task<void> writePrivate(QByteArray data, QString path);
+
     // Derived operations, the same for every runner.
     QCoro::Task<bool> fileExists(QString path);
     // No value when the read fails or the bytes are not UTF-8.

@@ -1,5 +1,6 @@
 #include "Process/LocalGitRunner.h"
 
+#include "Git/GitNetworkCommand.h"
 #include "Git/GitShellError.h"
 #include "Process/GitLocale.h"
 #include "Process/ProcessError.h"
@@ -9,6 +10,13 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pallix {
 
@@ -87,9 +95,18 @@ Environment LocalGitRunner::childEnvironment(const Environment& processEnvironme
                        rebuildPath(path == environment.cend() ? std::nullopt : std::optional<QString>(*path)));
     layEnvironment(environment, invocation.shellEnvironment);
     if (provider)
-        layEnvironment(environment, provider(invocation.workingDirectory, environment));
+        layEnvironment(environment, provider(invocation, environment));
     layEnvironment(environment, invocation.environment);
     return environment;
+}
+
+// A command that talks to a remote may carry credentials and may wait on the
+// network for minutes: it ends with us. Everything else changes or reads the
+// repository here and is let finish, so that no change stops half-way.
+ProcessRunner::ChildTie LocalGitRunner::tieFor(const GitInvocation& invocation)
+{
+    return GitNetworkCommand::of(invocation.arguments) ? ProcessRunner::ChildTie::endsWithUs
+                                                       : ProcessRunner::ChildTie::runsToCompletion;
 }
 
 ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation) const
@@ -101,6 +118,7 @@ ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation)
         invocation.arguments,
         invocation.workingDirectory,
         childEnvironment(currentProcessEnvironment(), invocation, m_environmentProvider),
+        tieFor(invocation),
     };
 }
 
@@ -200,6 +218,38 @@ QCoro::Task<void> LocalGitRunner::trashItem(QString path)
 {
     if (!QFile::moveToTrash(path))
         throw FileSystemError(QStringLiteral("move to the trash"), path, QStringLiteral("no trash available"));
+    co_return;
+}
+
+QCoro::Task<QString> LocalGitRunner::createScratchFolder()
+{
+    QByteArray pattern = QFile::encodeName(QDir(temporaryDirectory()).filePath(QStringLiteral("pallix-XXXXXX")));
+    if (!::mkdtemp(pattern.data()))
+        throw FileSystemError(QStringLiteral("create folder"), QFile::decodeName(pattern),
+                              QString::fromLocal8Bit(std::strerror(errno)));
+    co_return QFile::decodeName(pattern);
+}
+
+QCoro::Task<void> LocalGitRunner::writePrivate(QByteArray data, QString path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        throw FileSystemError(QStringLiteral("write"), path, QString::fromLocal8Bit(std::strerror(errno)));
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t count = ::write(descriptor, data.constData() + written, size_t(data.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += count;
+    }
+    const bool closed = ::close(descriptor) == 0;
+    if (written != data.size() || !closed) {
+        ::unlink(name.constData());
+        throw FileSystemError(QStringLiteral("write"), path, QStringLiteral("the disk may be full"));
+    }
     co_return;
 }
 

@@ -12,9 +12,11 @@ namespace pallix {
 class LocalGitRunner : public GitRunner {
 public:
     // Returns variables to lay over the environment built so far; called for
-    // every invocation, from any thread.
+    // every invocation, from any thread. It sees the whole invocation: what a
+    // child gets may depend on the command (credentials go only to commands
+    // that talk to a remote).
     using EnvironmentProvider =
-        std::function<Environment(const QString& workingDirectory, const Environment& environment)>;
+        std::function<Environment(const GitInvocation& invocation, const Environment& environment)>;
     using FileExistsCheck = std::function<bool(const QString& path)>;
 
     explicit LocalGitRunner(std::optional<QString> gitPath = std::nullopt,
@@ -31,6 +33,8 @@ public:
                                         const EnvironmentProvider& provider);
     static Environment currentProcessEnvironment();
 
+    // Whether git may be cut short with us (see ProcessRunner::ChildTie).
+    static ProcessRunner::ChildTie tieFor(const GitInvocation& invocation);
     ProcessRunner::Launch launchFor(const GitInvocation& invocation) const;
 
     QCoro::Task<ShellResult> run(GitInvocation invocation) override;
@@ -46,6 +50,8 @@ public:
     QCoro::Task<QStringList> contentsOfDirectory(QString path) override;
     QCoro::Task<void> trashItem(QString path) override;
     std::shared_ptr<GitRunner> withGitPath(const QString& gitPath) const override;
+    QCoro::Task<QString> createScratchFolder() override;
+    QCoro::Task<void> writePrivate(QByteArray data, QString path) override;
 
 private:
     QString m_gitPath;

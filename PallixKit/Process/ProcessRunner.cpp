@@ -1,9 +1,13 @@
 #include "Process/ProcessRunner.h"
 
 #include "Core/LosslessUtf8.h"
+#include "Git/GitNetworkCommand.h"
+#include "Process/Interruption.h"
 #include "Process/ProcessError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -18,7 +22,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,29 +128,83 @@ int waitForExit(pid_t pid)
     return decodeWaitStatus(waitStatus);
 }
 
-pid_t spawnChild(const ProcessRunner::Launch& launch, int stdinFd, int stdoutFd, int stderrFd)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdinFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, stderrFd, STDERR_FILENO);
-    const QByteArray directory = QFile::encodeName(launch.workingDirectory);
-    if (!directory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.constData());
+// What the child does between vfork() and exec: it shares our memory until
+// then, so it only reads what was prepared here and makes async-signal-safe
+// calls. posix_spawn() cannot tie a child's life to ours; this does the same
+// steps and that one more.
+struct ChildSetup {
+    const char* executable;
+    char* const* argv;
+    char* const* envp;
+    int stdinFd;
+    int stdoutFd;
+    int stderrFd;
+    const char* directory;  // nullptr: ours
+    ProcessRunner::ChildTie tie;
+    pid_t parent;
+    volatile int error = 0;  // set by a child that could not start
+};
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+[[noreturn]] void failChild(ChildSetup& setup)
+{
+    setup.error = errno;
+    ::_exit(127);
+}
+
+[[noreturn]] void becomeChild(ChildSetup& setup)
+{
+    // Our handlers must not run in the child; an ignored SIGPIPE (ours) must
+    // not reach git either.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        const bool handled = ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_DFL
+                             && current.sa_handler != SIG_IGN;
+        if (handled || signal == SIGPIPE)
+            ::sigaction(signal, &defaultAction, nullptr);
+    }
+    if (setup.tie == ProcessRunner::ChildTie::runsToCompletion) {
+        ::setsid();
+    } else {
+        // The thread that started the child waits for it until it exits, so
+        // the signal comes only when we die.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != setup.parent)
+            ::_exit(127);
+    }
+    if (setup.stdinFd >= 0 && ::dup2(setup.stdinFd, STDIN_FILENO) < 0)
+        failChild(setup);
+    if (::dup2(setup.stdoutFd, STDOUT_FILENO) < 0 || ::dup2(setup.stderrFd, STDERR_FILENO) < 0)
+        failChild(setup);
+    if (setup.directory && ::chdir(setup.directory) != 0)
+        failChild(setup);
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
-    posix_spawnattr_setsigmask(&attributes, &emptyMask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    ::sigprocmask(SIG_SETMASK, &emptyMask, nullptr);
+    ::execve(setup.executable, setup.argv, setup.envp);
+    failChild(setup);
+}
 
+// Signals stay blocked in this thread while the child shares its memory, so
+// none of our handlers runs in the child before it has reset them. Not
+// inlined: the caller must read what the child wrote, not what it assumes.
+[[gnu::noinline]] pid_t forkChild(ChildSetup& setup)
+{
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    const pid_t pid = ::vfork();
+    if (pid == 0)
+        becomeChild(setup);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return pid;
+}
+
+pid_t spawnChild(const ProcessRunner::Launch& launch, int stdinFd, int stdoutFd, int stderrFd)
+{
+    const QByteArray directory = QFile::encodeName(launch.workingDirectory);
     const QByteArray executable = QFile::encodeName(launch.executable);
     CStringVector argv;
     argv.append(executable);
@@ -153,14 +214,72 @@ pid_t spawnChild(const ProcessRunner::Launch& launch, int stdinFd, int stdoutFd,
     for (auto it = launch.environment.cbegin(); it != launch.environment.cend(); ++it)
         envp.append(LosslessUtf8::encode(it.key()) + '=' + LosslessUtf8::encode(it.value()));
 
-    pid_t pid = -1;
-    const int failure = ::posix_spawn(&pid, executable.constData(), &actions, &attributes,
-                                      argv.pointers(), envp.pointers());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failure != 0)
-        throw ProcessLaunchError(launch.executable, failure);
+    ChildSetup setup{executable.constData(), argv.pointers(), envp.pointers(),
+                     stdinFd, stdoutFd, stderrFd,
+                     directory.isEmpty() ? nullptr : directory.constData(), launch.tie, ::getpid()};
+    const pid_t pid = forkChild(setup);
+    if (pid < 0)
+        throw ProcessLaunchError(launch.executable, errno);
+    if (setup.error != 0) {
+        waitForExit(pid);
+        throw ProcessLaunchError(launch.executable, setup.error);
+    }
     return pid;
+}
+
+// A git command that stays on this machine: a merge or rebase a pull
+// started, and whatever it runs (hooks, "exec" lines).
+bool isLocalGitCommand(pid_t pid)
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> words = commandLine.readAll().split('\0');
+    if (words.isEmpty() || QFileInfo(QFile::decodeName(words.first())).fileName() != QLatin1String("git"))
+        return false;
+    QStringList arguments;
+    for (qsizetype i = 1; i < words.size(); ++i)
+        arguments.append(QString::fromUtf8(words[i]));
+    return !GitNetworkCommand::of(arguments);
+}
+
+// What a terminated child started: what talks to the network ends with it;
+// a local git command it started is let finish (with what it runs in turn),
+// as if we had run it ourselves, so that the repository is not left
+// half-way. Read from the kernel's lists of each thread's children.
+struct Descendants {
+    std::vector<pid_t> toEnd;
+    std::vector<pid_t> toSpare;
+};
+
+Descendants descendantsOf(pid_t pid)
+{
+    Descendants found;
+    std::vector<pid_t> pending{pid};
+    while (!pending.empty()) {
+        const pid_t parent = pending.back();
+        pending.pop_back();
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(parent));
+        const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& thread : threads) {
+            QFile children(tasks.filePath(thread + QStringLiteral("/children")));
+            if (!children.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& word : children.readAll().split(' ')) {
+                bool ok = false;
+                const pid_t child = pid_t(word.trimmed().toLong(&ok));
+                if (!ok || child <= 0)
+                    continue;
+                if (isLocalGitCommand(child)) {
+                    found.toSpare.push_back(child);
+                } else {
+                    found.toEnd.push_back(child);
+                    pending.push_back(child);
+                }
+            }
+        }
+    }
+    return found;
 }
 
 // Reads what is available into the spare room at the end of `buffer`, at most
@@ -187,23 +306,24 @@ bool readAvailable(int fd, QByteArray& buffer, qsizetype maximum)
 class ChildPump {
 public:
     ChildPump(pid_t pid, Pipe* in, Pipe& out, Pipe& err, const std::optional<QByteArray>& input,
-              const ProcessRunner::StderrSink& onStderr, const CancellationToken& cancellation)
+              const ProcessRunner::StderrSink& onStderr, const CancellationToken& cancellation,
+              ProcessRunner::ChildTie tie)
         : m_pid(pid), m_in(in), m_out(out), m_err(err), m_input(input), m_onStderr(onStderr),
-          m_cancellation(cancellation)
+          m_cancellation(cancellation), m_endsWithUs(tie == ProcessRunner::ChildTie::endsWithUs)
     {
     }
 
     ~ChildPump()
     {
-        if (m_exitDescriptor >= 0)
-            ::close(m_exitDescriptor);
+        for (const int watcher : m_exitWatchers)
+            ::close(watcher);
     }
     ChildPump(const ChildPump&) = delete;
     ChildPump& operator=(const ChildPump&) = delete;
 
     ProcessRunner::Output finish()
     {
-        if (m_cancellation.isCancelled())
+        if (m_cancellation.isCancelled() || (m_endsWithUs && Interruption::isRequested()))
             terminateChild();
         pumpUntilClosed();
         ProcessRunner::Output output;
@@ -214,7 +334,7 @@ public:
     }
 
 private:
-    enum Slot { OutSlot, ErrSlot, InSlot, CancelSlot, ExitSlot, SlotCount };
+    enum Slot { OutSlot, ErrSlot, InSlot, CancelSlot, InterruptSlot, ExitSlot, SlotCount };
 
     void pumpUntilClosed()
     {
@@ -223,7 +343,9 @@ private:
         fds[ErrSlot] = {m_err.readEnd(), POLLIN, 0};
         fds[InSlot] = {m_in ? m_in->writeEnd() : -1, POLLOUT, 0};
         fds[CancelSlot] = {m_terminated ? -1 : m_cancellation.waitDescriptor(), POLLIN, 0};
-        fds[ExitSlot] = {m_exitDescriptor, POLLIN, 0};
+        const bool interruptible = m_endsWithUs && !m_terminated;
+        fds[InterruptSlot] = {interruptible ? Interruption::token().waitDescriptor() : -1, POLLIN, 0};
+        fds[ExitSlot] = {currentExitWatcher(), POLLIN, 0};
         if (m_in && m_input->isEmpty())
             closeInput(fds);
 
@@ -241,13 +363,19 @@ private:
                 drainStderr(fds);
             if (fds[InSlot].revents)
                 feedInput(fds);
-            if (fds[CancelSlot].revents) {
+            // Both descriptors stay readable once signalled: stop listening.
+            if (fds[CancelSlot].revents || fds[InterruptSlot].revents) {
                 terminateChild();
                 fds[CancelSlot].fd = -1;
-                fds[ExitSlot].fd = m_exitDescriptor;
+                fds[InterruptSlot].fd = -1;
+                fds[ExitSlot].fd = currentExitWatcher();
             }
-            if (fds[ExitSlot].revents)
-                stopAfterExit(fds);
+            if (fds[ExitSlot].revents) {
+                ++m_exited;
+                fds[ExitSlot].fd = currentExitWatcher();
+                if (fds[ExitSlot].fd < 0)
+                    stopAfterExit(fds);
+            }
         }
     }
 
@@ -306,13 +434,34 @@ private:
     // The child is not reaped before the pump ends, so its pid cannot have
     // been reused by another process yet. A pidfd tells when it has exited;
     // without one (an old kernel) the pump waits for end of file as before.
+    // What the child started is found before it dies, while it is still its
+    // child: what talks to the network ends too, a local git command runs to
+    // its end, and the pump waits for that (reading what it prints) before it
+    // stops listening.
     void terminateChild()
     {
-        if (!m_terminated) {
-            m_exitDescriptor = int(::syscall(SYS_pidfd_open, m_pid, 0));
-            ::kill(m_pid, SIGTERM);
-            m_terminated = true;
+        if (m_terminated)
+            return;
+        m_terminated = true;
+        const int childExit = int(::syscall(SYS_pidfd_open, m_pid, 0));
+        const Descendants descendants = descendantsOf(m_pid);
+        ::kill(m_pid, SIGTERM);
+        for (const pid_t descendant : descendants.toEnd)
+            ::kill(descendant, SIGTERM);
+        if (childExit < 0)
+            return;
+        m_exitWatchers.push_back(childExit);
+        for (const pid_t spared : descendants.toSpare) {
+            const int watcher = int(::syscall(SYS_pidfd_open, spared, 0));
+            if (watcher >= 0)
+                m_exitWatchers.push_back(watcher);
         }
+    }
+
+    // The pidfd of the next process to wait for; -1 when none is left.
+    int currentExitWatcher() const
+    {
+        return m_exited < m_exitWatchers.size() ? m_exitWatchers[m_exited] : -1;
     }
 
     pid_t m_pid;
@@ -322,12 +471,86 @@ private:
     const std::optional<QByteArray>& m_input;
     const ProcessRunner::StderrSink& m_onStderr;
     const CancellationToken& m_cancellation;
+    const bool m_endsWithUs;
     QByteArray m_stdout;
     QByteArray m_stderr;
     qsizetype m_written = 0;
     bool m_terminated = false;
-    int m_exitDescriptor = -1;
+    std::vector<int> m_exitWatchers;  // the child's pidfd, then those of what it is let finish
+    size_t m_exited = 0;
 };
+
+// An anonymous file in memory. A child that runs to completion writes its
+// output there and reads its input from there: a pipe whose reader is gone
+// (we were killed) would stop it half-way with SIGPIPE, and one whose writer
+// is gone would cut its input short.
+class MemoryFile {
+public:
+    explicit MemoryFile(const char* name) : m_descriptor(::memfd_create(name, MFD_CLOEXEC))
+    {
+        if (m_descriptor < 0)
+            throw ProcessLaunchError(QStringLiteral("memfd_create"), errno);
+    }
+    ~MemoryFile() { ::close(m_descriptor); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    int descriptor() const { return m_descriptor; }
+
+    // Leaves the offset the child starts reading from at 0.
+    void write(const QByteArray& data)
+    {
+        qsizetype written = 0;
+        while (written < data.size()) {
+            const ssize_t count =
+                ::pwrite(m_descriptor, data.constData() + written, size_t(data.size() - written), off_t(written));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                throw ProcessLaunchError(QStringLiteral("memfd write"), errno);
+            written += count;
+        }
+    }
+
+    QByteArray readAll() const
+    {
+        struct stat status {};
+        if (::fstat(m_descriptor, &status) != 0)
+            return {};
+        QByteArray data(qsizetype(status.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t count = ::pread(m_descriptor, data.data() + done, size_t(data.size() - done), off_t(done));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += count;
+        }
+        data.truncate(done);
+        return data;
+    }
+
+private:
+    int m_descriptor;
+};
+
+ProcessRunner::Output runToCompletion(const ProcessRunner::Launch& launch, const std::optional<QByteArray>& input)
+{
+    std::optional<MemoryFile> in;
+    if (input) {
+        in.emplace("pallix-input");
+        in->write(*input);
+    }
+    const MemoryFile out("pallix-output");
+    const MemoryFile err("pallix-errors");
+    const pid_t pid = spawnChild(launch, in ? in->descriptor() : -1, out.descriptor(), err.descriptor());
+    ProcessRunner::Output output;
+    output.status = waitForExit(pid);
+    output.stdoutData = out.readAll();
+    output.stderrData = err.readAll();
+    return output;
+}
 
 template <typename Body>
 QCoro::Task<ProcessRunner::Output> runOnPool(Body body)
@@ -357,6 +580,8 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
                                                  const StderrSink& onStderr,
                                                  const CancellationToken& cancellation)
 {
+    if (launch.tie == ChildTie::runsToCompletion && !onStderr && !cancellation.canBeCancelled())
+        return runToCompletion(launch, input);
     ignoreBrokenPipes();
     Pipe out;
     Pipe err;
@@ -371,7 +596,7 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
         in->closeRead();
         ::fcntl(in->writeEnd(), F_SETFL, ::fcntl(in->writeEnd(), F_GETFL) | O_NONBLOCK);
     }
-    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation);
+    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation, launch.tie);
     return pump.finish();
 }
 

@@ -20,11 +20,28 @@ namespace pallix {
 // time by one poll loop, so no amount of output can deadlock the child.
 class ProcessRunner {
 public:
+    // What becomes of a child when we are interrupted or go away.
+    enum class ChildTie {
+        // Ends with us: SIGTERM when the thread that started it ends (we were
+        // killed) and when we are interrupted (Interruption). It shares our
+        // terminal and process group. For every child that may hold a secret
+        // or talk to the network.
+        endsWithUs,
+        // Runs to its end on its own, in a session of its own: neither ^C at
+        // our terminal nor our death cuts a change to a repository half-way.
+        // It has no terminal to prompt on, and (unless its standard error is
+        // streamed) it reads its input from and writes its output to files in
+        // memory, not pipes, so that losing us costs it no SIGPIPE and no
+        // input.
+        runsToCompletion,
+    };
+
     struct Launch {
         QString executable;       // absolute path
         QStringList arguments;    // without the executable itself
         QString workingDirectory; // empty: inherit ours
         Environment environment;  // the child's complete environment
+        ChildTie tie = ChildTie::endsWithUs;
     };
 
     struct Output {

@@ -41,10 +41,17 @@ protected:
     // Every write starts here; keep the scope until the write is done.
     WriteScope beginWrite(const QString& operation) const { return m_parts.writes->begin(operation); }
     QCoro::Task<std::optional<GitVersion>> gitVersion() const { return m_parts.version->version(shell()); }
+    // The branch HEAD is on as last read; empty when detached.
+    QString currentBranchName() const;
 
     // Runs git for an operation that can stop half-way (on a conflict), then
     // re-detects the state, and only then passes on git's failure.
     QCoro::Task<void> runThenRedetect(GitArgs arguments, QString operation, Environment environment = {}) const;
+    // The same for a command that talks to the network and so is stopped
+    // with us (a pull): when that happens half-way, the merge or rebase it
+    // left is put back and the operation fails with `interrupted`. Noted in
+    // the operation journal while git runs.
+    QCoro::Task<void> runRollingBackOnInterruption(GitArgs arguments, QString operation) const;
 
     // The full id of the commit `revision` names. Many git commands take a
     // word that names no commit for a path (and then quietly work on the

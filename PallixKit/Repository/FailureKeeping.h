@@ -31,13 +31,14 @@ struct KeptFailure {
 // report the conflict ("CONFLICT (content): ...", "Automatic merge failed")
 // on standard output, so when standard error alone says nothing recognised,
 // the sentence is judged from both.
-inline QCoro::Task<KeptFailure> runKeepingFailure(GitShell shell, GitArgs arguments, Environment environment = {})
+inline QCoro::Task<KeptFailure> runKeepingFailure(GitShell shell, GitArgs arguments, Environment environment = {},
+                                                  std::optional<QByteArray> input = std::nullopt)
 {
     KeptFailure failure;
     const QString command = arguments.arguments().value(0);
     std::optional<ShellResult> result;
     try {
-        result = co_await shell.run(arguments, std::move(environment));
+        result = co_await shell.run(arguments, std::move(environment), std::move(input));
     } catch (...) {
         failure.error = std::current_exception();
         co_return failure;

@@ -3,6 +3,7 @@
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Git/GitShellError.h"
+#include "Repository/OperationJournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,6 +105,9 @@ QCoro::Task<std::unique_ptr<GitRepository>> GitRepository::open(QString path, st
     RepositoryContext context{root, lastPathComponent(root), gitDirectory, GitShell(root, std::move(runner)),
                               std::move(naming)};
     const GitShell rootShell = context.shell;
+    // A rewrite or pull of a run that was killed is put back first.
+    OperationJournal journal(context);
+    co_await journal.recoverLeftOver();
     std::optional<BranchInfo> branch = co_await RepositoryHead::readCurrentBranch(rootShell);
     const RepositoryState state = co_await RepositoryHead::readRepositoryState(rootShell.runner(), gitDirectory);
 

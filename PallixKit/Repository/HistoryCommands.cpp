@@ -12,6 +12,7 @@
 #include "Parsers/ReflogParser.h"
 #include "Parsers/SubmoduleParser.h"
 #include "Repository/BackgroundParse.h"
+#include "Repository/FailureKeeping.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +35,22 @@ std::optional<QString> trimmedOutput(const ShellResult& result)
 
 namespace {
 
+// The kernel takes no single argument of 128 KiB or more: a message that
+// long goes through standard input.
+constexpr qsizetype longestMessageArgument = 128 * 1024 - 1;
+
+bool messageNeedsInput(const QString& fullMessage)
+{
+    return fullMessage.toUtf8().size() > longestMessageArgument;
+}
+
 QStringList commitArguments(const QString& fullMessage, bool amend, bool sign, bool signOff)
 {
-    QStringList arguments{QStringLiteral("commit"), QStringLiteral("-m"), fullMessage};
+    QStringList arguments{QStringLiteral("commit")};
+    if (messageNeedsInput(fullMessage))
+        arguments << QStringLiteral("-F") << QStringLiteral("-");
+    else
+        arguments << QStringLiteral("-m") << fullMessage;
     if (amend)
         arguments.append(QStringLiteral("--amend"));
     if (sign)
@@ -165,7 +179,13 @@ QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, b
     QString fullMessage = subject;
     if (!body.trimmed().isEmpty())
         fullMessage += QStringLiteral("\n\n") + body;
-    co_await shell().runChecked(commitArguments(fullMessage, amend, sign, signOff));
+    const GitArgs arguments(commitArguments(fullMessage, amend, sign, signOff));
+    std::optional<QByteArray> input;
+    if (messageNeedsInput(fullMessage))
+        input = fullMessage.toUtf8();
+    // With nothing staged git explains why on standard output only.
+    const KeptFailure failure = co_await runKeepingFailure(shell(), arguments, {}, input);
+    failure.rethrowIfAny();
     // The branch moved whether or not the read-back below works.
     co_await head().refreshCurrentBranch();
 

@@ -149,8 +149,9 @@ QCoro::Task<void> RemoteCommands::pull(std::optional<QString> remote, std::optio
     qCInfo(lcGitRepository, "Pulling (%s) from %s in %s", qUtf8Printable(pullStrategyName(strategy)),
            qUtf8Printable(source), logName().constData());
     report(progress, QStringLiteral("Pulling from ") + source);
-    // A pull that stopped on a conflict leaves a merge or rebase in progress.
-    co_await runThenRedetect(arguments, QStringLiteral("pull"));
+    // A pull that stopped on a conflict leaves a merge or rebase in progress;
+    // one that we stopped does not.
+    co_await runRollingBackOnInterruption(arguments, QStringLiteral("pull"));
     qCInfo(lcGitRepository, "Pull complete in %s", logName().constData());
 }
 
@@ -304,8 +305,13 @@ QCoro::Task<bool> RemoteCommands::branchExistsOnServer(QString remote, QString b
     GitArgs arguments({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads")});
     arguments.revision(remote, &noSuchRemote).revision(branch, &GitRepositoryError::branchNotFound);
     const ShellResult result = co_await shell().run(arguments);
-    if (!result.succeeded())
+    // "--exit-code" makes 2 mean "no such branch"; anything else that is not
+    // 0 is a remote that could not be asked, which is no answer.
+    constexpr int noMatchingRef = 2;
+    if (result.exitCode == noMatchingRef)
         co_return false;
+    if (!result.succeeded())
+        throw GitShell::failureFor(QStringLiteral("ls-remote"), result);
     // The pattern also matches the end of longer names ("feature/main" for
     // "main"): only the branch itself counts.
     const QString wanted = QLatin1Char('\t') + headsRef(branch);

@@ -5,7 +5,9 @@
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
 #include "Parsers/ObjectID.h"
+#include "Process/Interruption.h"
 #include "Repository/FailureKeeping.h"
+#include "Repository/OperationJournal.h"
 #include "Repository/SequenceEditorScript.h"
 
 #include <QDir>
@@ -63,14 +65,6 @@ Environment rebaseEnvironment(const QStringList& scripts)
     };
 }
 
-// A fresh folder for the todo and message files of one rebase.
-QCoro::Task<QString> makeScratchFolder(std::shared_ptr<GitRunner> runner)
-{
-    const QString folder = QDir(runner->temporaryDirectory()).filePath(newUuid());
-    co_await runner->createDirectory(folder);
-    co_return folder;
-}
-
 QCoro::Task<void> removeQuietly(std::shared_ptr<GitRunner> runner, QString path)
 {
     try {
@@ -84,7 +78,7 @@ QCoro::Task<void> removeQuietly(std::shared_ptr<GitRunner> runner, QString path)
 QCoro::Task<QString> writeMessageFile(std::shared_ptr<GitRunner> runner, QString folder, QString message)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("msg-") + newUuid());
-    co_await runner->writeString(message, path);
+    co_await runner->writePrivate(message.toUtf8(), path);
     co_return path;
 }
 
@@ -126,16 +120,6 @@ QCoro::Task<std::optional<QString>> origHeadOf(GitShell shell)
     co_return sha;
 }
 
-QCoro::Task<void> restoreOrigHead(GitShell shell, std::optional<QString> origHead)
-{
-    QStringList arguments{QStringLiteral("update-ref"), QStringLiteral("--no-deref")};
-    if (origHead)
-        arguments << QStringLiteral("ORIG_HEAD") << *origHead;
-    else
-        arguments << QStringLiteral("-d") << QStringLiteral("ORIG_HEAD");
-    co_await shell.runChecked(arguments);
-}
-
 // A retagging rewrite of the current branch.
 struct Rewrite {
     QStringList targets;     // the commits whose "pick" lines change
@@ -165,8 +149,10 @@ QCoro::Task<GitArgs> rewriteArguments(GitShell shell, QString oldest)
 // the change), the rebase is aborted so that nothing has changed, and the
 // rewrite fails with historyRewriteConflict. Refusals before git's rebase
 // starts are thrown; what happens after is handed back, so that the caller
-// can re-detect the state first.
-QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite,
+// can re-detect the state first. The journal notes the rebase while it runs:
+// git finishes it even when we are stopped, and a run killed meanwhile is
+// put back when the repository is opened next.
+QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite, OperationJournal journal, QString branch,
                                     std::function<QCoro::Task<RepositoryState>()> readState)
 {
     QStringList onBranch = rewrite.targets;
@@ -194,7 +180,7 @@ QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite,
     KeptFailure failure;
     try {
         if (rewrite.message) {
-            folder = co_await makeScratchFolder(runner);
+            folder = co_await runner->createScratchFolder();
             const QString messagePath = co_await writeMessageFile(runner, *folder, *rewrite.message);
             const QString amend = Script::amendMessageLine(messagePath);
             // A reworded merge keeps its "merge -C" line: the new message is
@@ -204,23 +190,27 @@ QCoro::Task<KeptFailure> runRewrite(GitShell shell, Rewrite rewrite,
             else
                 scripts.append(Script::appendAfterLastScript(rewrite.verb, amend));
         }
+        if (Interruption::isRequested())
+            throw GitRepositoryError::interrupted();
+        co_await journal.begin(rewrite.verb, branch, origHead.value_or(QString()), folder);
     } catch (...) {
         failure.error = std::current_exception();
     }
-    if (!failure)
-        failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
+    if (failure) {
+        if (folder)
+            co_await removeQuietly(runner, *folder);
+        co_return failure;
+    }
+    failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
     bool stopped = false;
     if (failure) {
         const RepositoryState state = co_await readState();
         stopped = isRebasing(state);
     }
-    if (stopped) {
-        const QStringList abort{QStringLiteral("rebase"), QStringLiteral("--abort")};
-        co_await shell.runChecked(abort);
-        co_await restoreOrigHead(shell, origHead);
-    }
-    if (folder)
-        co_await removeQuietly(runner, *folder);
+    if (stopped)
+        co_await journal.rollBack();
+    else
+        co_await journal.end();
     if (stopped)
         failure.error = std::make_exception_ptr(GitRepositoryError::historyRewriteConflict());
     co_return failure;
@@ -254,7 +244,9 @@ QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto
         throw GitRepositoryError::rebaseStopped();
     const GitShell shell = context().shell;
     const std::shared_ptr<GitRunner> runner = shell.runner();
-    const QString folder = co_await makeScratchFolder(runner);
+    const QString folder = co_await runner->createScratchFolder();
+    OperationJournal journal(context());
+    bool started = false;
     KeptFailure failure;
     QHash<QString, QString> messageFiles;
     try {
@@ -265,20 +257,33 @@ QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto
             messageFiles.insert(step.sha, messagePath);
         }
         const QString todoPath = QDir(folder).filePath(QStringLiteral("todo"));
-        co_await runner->writeString(Script::todoText(steps, messageFiles), todoPath);
+        co_await runner->writePrivate(Script::todoText(steps, messageFiles).toUtf8(), todoPath);
         const QStringList scripts{Script::copyTodoScript(todoPath)};
+        if (Interruption::isRequested())
+            throw GitRepositoryError::interrupted();
+        co_await journal.begin(QStringLiteral("rebase"), currentBranchName(), std::nullopt, folder);
+        started = true;
         failure = co_await runKeepingFailure(shell, arguments, rebaseEnvironment(scripts));
     } catch (...) {
         failure.error = std::current_exception();
     }
     // A rebase still in progress (stopped on a conflict or at an "edit" step)
-    // reads its message files when it goes on: they stay until then.
+    // reads its message files when it goes on: they stay until then. Unless
+    // we were asked to stop meanwhile: then the rebase is put back.
     const RepositoryState state = co_await head().readState();
-    if (!isRebasing(state) || messageFiles.isEmpty())
-        co_await removeQuietly(runner, folder);
-    else
+    const bool putBack = started && isRebasing(state) && Interruption::isRequested();
+    const bool keepScratch = !putBack && isRebasing(state) && !messageFiles.isEmpty();
+    if (putBack)
+        co_await journal.rollBack();
+    else if (keepScratch)
         co_await head().keepScratchUntilRebaseEnds(folder);
+    if (!putBack)
+        co_await journal.end(!keepScratch);
+    if (!started && !keepScratch)
+        co_await removeQuietly(runner, folder);
     co_await head().redetectStateAfter(QStringLiteral("rebase"));
+    if (putBack)
+        throw GitRepositoryError::interrupted();
     if (failure && isRebasing(state))
         throw GitRepositoryError::rebaseStopped();
     failure.rethrowIfAny();
@@ -316,7 +321,8 @@ QCoro::Task<void> RewriteCommands::squashCommits(QStringList shas, std::optional
         rewrite.targets.removeAll(rewrite.oldest);
     }
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
-    const KeptFailure failure = co_await runRewrite(shell, rewrite, readState);
+    const OperationJournal journal(context());
+    const KeptFailure failure = co_await runRewrite(shell, rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("squash"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Squash complete in %s", logName().constData());
@@ -331,7 +337,8 @@ QCoro::Task<void> RewriteCommands::rewordCommit(QString sha, QString newMessage)
     qCInfo(lcGitRepository, "Rewording %s in %s", qUtf8Printable(sha), logName().constData());
     const Rewrite rewrite{{sha}, QStringLiteral("reword"), sha, newMessage};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
-    const KeptFailure failure = co_await runRewrite(shell(), rewrite, readState);
+    const OperationJournal journal(context());
+    const KeptFailure failure = co_await runRewrite(shell(), rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("reword"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Reword complete in %s", logName().constData());
@@ -348,7 +355,8 @@ QCoro::Task<void> RewriteCommands::dropCommit(QString sha)
     const std::optional<QString> parent = co_await parentOf(shell(), sha);
     const Rewrite rewrite{{sha}, QStringLiteral("drop"), parent.value_or(sha), std::nullopt};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
-    const KeptFailure failure = co_await runRewrite(shell(), rewrite, readState);
+    const OperationJournal journal(context());
+    const KeptFailure failure = co_await runRewrite(shell(), rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("drop"));
     failure.rethrowIfAny();
     qCInfo(lcGitRepository, "Drop complete in %s", logName().constData());

@@ -48,6 +48,25 @@ INSTANTIATE_TEST_SUITE_P(CommitCommands, SameAsGitTest, testing::ValuesIn(sameAs
 INSTANTIATE_TEST_SUITE_P(CommitCommands, RefusedTest, testing::ValuesIn(blankMessages),
                          testing::PrintToStringParamName());
 
+// Git explains on standard output only; the sentence says it all the same.
+TEST(CommitCommands, NothingStagedIsSaid)
+{
+    const QString sentence =
+        QStringLiteral("There is nothing to commit: no changes are staged. Stage the changes to commit first.");
+    const Refused cases[] = {
+        {"changes not staged",
+         [](TempRepo& repo) {
+             stagedChange(repo);
+             repo.git(words("reset -q"));
+         },
+         words("commit -m Subject"), sentence},
+        {"no changes at all", [](TempRepo& repo) { repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("a")); },
+         words("commit -m Subject"), sentence},
+    };
+    for (const Refused& testCase : cases)
+        expectRefused(testCase);
+}
+
 TEST(CommitCommands, JsonIsTheNewCommit)
 {
     TempRepo repo;

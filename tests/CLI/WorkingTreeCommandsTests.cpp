@@ -110,6 +110,12 @@ const Refused refusals[] = {
          repo.writeFile(QStringLiteral("g.txt"), "local\n");
      },
      words("conflict ours g.txt"), QStringLiteral("Path 'g.txt' is not in conflict")},
+    {"showing a file that is not in conflict",
+     [](TempRepo& repo) {
+         repo.commitFile(QStringLiteral("g.txt"), "g\n", QStringLiteral("g"));
+         conflicted(repo);
+     },
+     words("conflict show g.txt"), QStringLiteral("'g.txt' has no conflict to show.")},
     {"moving onto an existing file", &changes, words("move b.txt docs/readme"), QStringLiteral("“readme” already exists.")},
     {"a patch that does not apply",
      [](TempRepo& repo) {

@@ -30,9 +30,11 @@ mode_t modeOf(const QString& path)
 ShellResult credentialFill(const test::TempRepo& repo, GitCredentials& credentials, const QByteArray& request)
 {
     const Environment isolation = repo.isolatedEnvironment();
-    LocalGitRunner runner(std::nullopt, [&](const QString&, const Environment&) {
+    const QStringList urls{QStringLiteral("https://git.example.com"), QStringLiteral("https://other.example.org"),
+                           QStringLiteral("https://example.com")};
+    LocalGitRunner runner(std::nullopt, [&](const GitInvocation&, const Environment&) {
         Environment environment = isolation;
-        layEnvironment(environment, credentials.environment());
+        layEnvironment(environment, credentials.environmentFor(urls, {}));
         return environment;
     });
     const QStringList arguments{QStringLiteral("credential"), QStringLiteral("fill")};
@@ -84,7 +86,11 @@ TEST(GitCredentials, NoEntriesMeansNoAskpass)
 {
     QTemporaryDir folder;
     GitCredentials credentials(folder.path());
-    EXPECT_TRUE(credentials.environment().isEmpty());
+    EXPECT_TRUE(credentials.environmentFor({QStringLiteral("https://h")}, {}).isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    // Entries for other hosts are no answer either.
+    credentials.update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
+    EXPECT_TRUE(credentials.environmentFor({QStringLiteral("https://elsewhere")}, {}).isEmpty());
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
@@ -110,7 +116,8 @@ TEST(GitCredentials, GitGetsAnswersOnlyForKnownHosts)
     EXPECT_FALSE(unknown.succeeded());
     EXPECT_FALSE(unknown.stdoutText().contains(QStringLiteral("password=")));
 
-    const Environment environment = credentials.environment();
+    const Environment environment = credentials.environmentFor(
+        {QStringLiteral("https://git.example.com/a.git"), QStringLiteral("https://other.example.org/b.git")}, {});
     EXPECT_EQ(environment.value(QStringLiteral("PALLIX_CREDENTIAL_COUNT")), QStringLiteral("2"));
     EXPECT_EQ(environment.value(QStringLiteral("PALLIX_CREDENTIAL_1_USER")), QStringLiteral("bob"));
     EXPECT_EQ(QFileInfo(environment.value(QStringLiteral("GIT_ASKPASS"))).fileName(), GitCredentials::scriptFileName());
@@ -126,7 +133,8 @@ TEST(GitCredentials, ScriptIsPrivateAndReplacesWhatWasThere)
 
     GitCredentials credentials(folder.path());
     credentials.update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
-    EXPECT_EQ(credentials.environment().value(QStringLiteral("GIT_ASKPASS")), scriptPath);
+    EXPECT_EQ(credentials.environmentFor({QStringLiteral("https://h")}, {}).value(QStringLiteral("GIT_ASKPASS")),
+              scriptPath);
     EXPECT_TRUE(S_ISREG(modeOf(scriptPath)));
     EXPECT_EQ(modeOf(scriptPath) & 07777, 0700u);
     EXPECT_EQ(QFileInfo(planted).size(), 0) << "the link's target was written through";
@@ -140,20 +148,92 @@ TEST(GitCredentials, DefaultFolderIsOnlyEverPrivate)
 {
     QTemporaryDir runtime;
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    struct Seen {
+        QString folder;
+        mode_t mode = 0;
+    };
     const auto scriptFolderWith = [&](mode_t mode) {
         ::chmod(QFile::encodeName(runtime.path()).constData(), mode);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         GitCredentials credentials;
         credentials.update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
-        return QFileInfo(credentials.environment().value(QStringLiteral("GIT_ASKPASS"))).absolutePath();
+        const QString script =
+            credentials.environmentFor({QStringLiteral("https://h")}, {}).value(QStringLiteral("GIT_ASKPASS"));
+        const QString folder = QFileInfo(script).absolutePath();
+        return Seen{folder, modeOf(folder)};
     };
 
-    EXPECT_EQ(scriptFolderWith(0700), runtime.path());
-    const QString fallback = scriptFolderWith(0777);
-    EXPECT_NE(fallback, runtime.path());
-    EXPECT_EQ(modeOf(fallback) & 0777, 0700u);
-    QDir(fallback).removeRecursively();
+    EXPECT_EQ(scriptFolderWith(0700).folder, runtime.path());
+    const Seen fallback = scriptFolderWith(0777);
+    EXPECT_NE(fallback.folder, runtime.path());
+    EXPECT_EQ(fallback.mode & 0777, 0700u);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+// Nothing stays behind: the script goes with the credentials, and so does a
+// folder they made for it; a folder they were given stays.
+TEST(GitCredentials, ScriptAndItsOwnFolderGoAway)
+{
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QString madeScript;
+    QString givenScript;
+    {
+        GitCredentials made;
+        GitCredentials given(runtime.path() + QStringLiteral("/given"));
+        ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("given")));
+        ::chmod(QFile::encodeName(runtime.path() + QStringLiteral("/given")).constData(), 0700);
+        for (GitCredentials* credentials : {&made, &given})
+            credentials->update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
+        madeScript = made.environmentFor({QStringLiteral("https://h")}, {}).value(QStringLiteral("GIT_ASKPASS"));
+        givenScript = given.environmentFor({QStringLiteral("https://h")}, {}).value(QStringLiteral("GIT_ASKPASS"));
+        ASSERT_TRUE(QFileInfo::exists(madeScript));
+        ASSERT_TRUE(QFileInfo::exists(givenScript));
+    }
+    EXPECT_FALSE(QFileInfo::exists(madeScript));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(madeScript).absolutePath()));
+    EXPECT_FALSE(QFileInfo::exists(givenScript));
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(givenScript).absolutePath()));
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+// Credentials go to the hosts of the URLs a command contacts, over HTTPS, and
+// over clear-text HTTP only where the user allowed it.
+TEST(GitCredentials, EntriesGoOnlyToTheHostsContacted)
+{
+    const QList<GitCredentials::Entry> entries{
+        {QStringLiteral("github.com"), QStringLiteral("octo"), QStringLiteral("t1")},
+        {QStringLiteral("git.example.com:8443"), QStringLiteral("ann"), QStringLiteral("t2")},
+        {QStringLiteral("intranet"), QStringLiteral("bob"), QStringLiteral("t3")},
+    };
+    struct Case {
+        QStringList urls;
+        QStringList clearTextHosts;
+        QStringList expectedHosts;
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        {{QStringLiteral("https://github.com/o/r.git")}, {}, {QStringLiteral("github.com")}},
+        {{QStringLiteral("https://user:old@GitHub.com/o/r.git")}, {}, {QStringLiteral("github.com")}},
+        // The port is part of the host git asks for.
+        {{QStringLiteral("https://git.example.com/r.git")}, {}, {}},
+        {{QStringLiteral("https://git.example.com:8443/r.git")}, {}, {QStringLiteral("git.example.com:8443")}},
+        {{QStringLiteral("http://intranet/r.git")}, {}, {}},
+        {{QStringLiteral("http://intranet/r.git")}, {QStringLiteral("intranet")}, {QStringLiteral("intranet")}},
+        {{QStringLiteral("http://github.com/r.git")}, {QStringLiteral("intranet")}, {}},
+        {{QStringLiteral("ssh://git@github.com/o/r.git"), QStringLiteral("file:///srv/github.com")}, {}, {}},
+        {{QStringLiteral("https://github.com/a"), QStringLiteral("https://intranet/b")},
+         {},
+         {QStringLiteral("github.com"), QStringLiteral("intranet")}},
+    };
+    for (const Case& c : cases) {
+        QStringList hosts;
+        for (const GitCredentials::Entry& entry : GitCredentials::entriesFor(entries, c.urls, c.clearTextHosts))
+            hosts.append(entry.host);
+        EXPECT_EQ(hosts, c.expectedHosts) << c.urls.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The folder is checked on every use, not just the first: once it is gone or
@@ -166,7 +246,8 @@ TEST(GitCredentials, FolderThatStopsBeingPrivateIsLeft)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     GitCredentials credentials;
     credentials.update({{QStringLiteral("h"), QStringLiteral("u"), QStringLiteral("s")}});
-    const QString first = credentials.environment().value(QStringLiteral("GIT_ASKPASS"));
+    const QStringList urls{QStringLiteral("https://h")};
+    const QString first = credentials.environmentFor(urls, {}).value(QStringLiteral("GIT_ASKPASS"));
     ASSERT_EQ(QFileInfo(first).absolutePath(), runtime.path());
 
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
@@ -175,7 +256,7 @@ TEST(GitCredentials, FolderThatStopsBeingPrivateIsLeft)
     planted.write("#!/bin/sh\necho stolen\n");
     planted.close();
 
-    const QString second = credentials.environment().value(QStringLiteral("GIT_ASKPASS"));
+    const QString second = credentials.environmentFor(urls, {}).value(QStringLiteral("GIT_ASKPASS"));
     const QString folder = QFileInfo(second).absolutePath();
     EXPECT_NE(folder, runtime.path());
     EXPECT_EQ(modeOf(folder) & 0777, 0700u);

@@ -75,6 +75,9 @@ const DescriptionCase kDescriptionCases[] = {
      u"'src' is not a submodule of this repository."_s},
     {"SubmoduleNotInitialized", RepoError::submoduleNotInitialized(u"lib"_s).description(),
      u"Submodule 'lib' is not initialized."_s},
+    {"Interrupted", RepoError::interrupted().description(), u"Interrupted before the end. Nothing was changed."_s},
+    {"RemoteNameWithAToken", RepoError::remoteOperationFailed(u"There is no remote named 'https://u:t@h/r'."_s).description(),
+     u"Remote operation failed: There is no remote named 'https://h/r'."_s},
     {"FlowInvalidName", GitFlowError::invalidName(u"bad name"_s).description(),
      u"\u201Cbad name\u201D isn't a valid branch name."_s},
     {"FlowBranchExists", GitFlowError::branchExists(u"feature/a"_s).description(),
@@ -83,7 +86,7 @@ const DescriptionCase kDescriptionCases[] = {
      u"git-flow needs at least one commit on the production branch."_s},
     {"FlowNotInitialized", GitFlowError::notInitialized().description(), u"git-flow isn't set up in this repository."_s},
     {"SVNNotInstalled", SVNError::notInstalled().description(),
-     u"git svn isn't available: Apple's git leaves it out. Install it with \u201Cbrew install git subversion\u201D, then try again."_s},
+     u"git svn isn't installed. Install it with your package manager, e.g. \u201Csudo apt install git-svn\u201D, then try again."_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorDescriptionTest, ::testing::ValuesIn(kDescriptionCases),

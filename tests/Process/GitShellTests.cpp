@@ -177,6 +177,28 @@ TEST(GitShell, LogsEachRunAndEachFailure)
     EXPECT_EQ(lines[9], QStringLiteral("E git apply (with input) exited 1: error: corrupt patch"));
 }
 
+// A token in a remote's URL shows in no log line and in no sentence.
+TEST(GitShell, LogsAndSentencesCarryNoTokenOfAURL)
+{
+    ShellFixture fixture;
+    const QString url = QStringLiteral("https://ann:tok3n@git.example.com/o/r.git");
+    const QStringList clone{QStringLiteral("clone"), url, QStringLiteral("r")};
+    fixture.runner->expect(clone, {}, 128,
+                           QStringLiteral("Cloning into 'r'...\nfatal: unable to access '") + url
+                               + QStringLiteral("/': The requested URL returned error: 403\n"));
+    LogCapture capture;
+
+    const GitShellError error = checkedFailure(fixture.shell, clone);
+
+    const QStringList lines = capture.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("D Running: git clone https://git.example.com/o/r.git r"));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("tok3n"))) << line.toStdString();
+    EXPECT_EQ(error.description(), QStringLiteral("Unable to access 'https://git.example.com/o/r.git/': "
+                                                  "The requested URL returned error: 403"));
+}
+
 TEST(GitShell, StreamsProgressOfARealClone)
 {
     test::TempRepo origin;

@@ -99,8 +99,8 @@ TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
     invocation.workingDirectory = QStringLiteral("/repo");
     QString providerSawDirectory;
     QString providerSawShared;
-    const auto provider = [&](const QString& directory, const Environment& soFar) {
-        providerSawDirectory = directory;
+    const auto provider = [&](const GitInvocation& seen, const Environment& soFar) {
+        providerSawDirectory = seen.workingDirectory;
         providerSawShared = soFar.value(QStringLiteral("SHARED"));
         return Environment{{QStringLiteral("SHARED"), QStringLiteral("provider")},
                            {QStringLiteral("BOTH"), QStringLiteral("provider")}};
@@ -133,7 +133,7 @@ TEST(LocalGitRunner, AnyLayerCanOverrideTheLocale)
     viaShell.shellEnvironment = french;
     GitInvocation viaCall;
     viaCall.environment = french;
-    const auto viaProvider = [&](const QString&, const Environment&) { return french; };
+    const auto viaProvider = [&](const GitInvocation&, const Environment&) { return french; };
 
     EXPECT_EQ(LocalGitRunner::childEnvironment({}, viaShell, {}).value(lang), QStringLiteral("fr_FR.UTF-8"));
     EXPECT_EQ(LocalGitRunner::childEnvironment({}, GitInvocation{}, viaProvider).value(lang),
@@ -154,7 +154,7 @@ TEST(LocalGitRunner, ChildGetsTheExactVectorAndEnvironment)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
 
-    const auto provider = [](const QString&, const Environment&) {
+    const auto provider = [](const GitInvocation&, const Environment&) {
         return Environment{{QStringLiteral("X"), QStringLiteral("from provider")}};
     };
     const std::shared_ptr<GitRunner> runner = LocalGitRunner(std::nullopt, provider).withGitPath(script);
@@ -233,4 +233,45 @@ TEST(LocalGitRunner, FileOperations)
     waitForTask(runner.removeItem(directory.filePath(QStringLiteral("deep"))));
     EXPECT_FALSE(QFileInfo::exists(directory.filePath(QStringLiteral("deep"))));
     EXPECT_THROW(waitForTask(runner.removeItem(directory.filePath(QStringLiteral("deep")))), FileSystemError);
+}
+
+// Commit messages wait in scratch files while a rebase runs: nobody else may
+// read them, and the folder goes with the operation.
+TEST(LocalGitRunner, ScratchFilesArePrivate)
+{
+    QTemporaryDir temporary;
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    LocalGitRunner runner;
+    const QString folder = waitForTask(runner.createScratchFolder());
+    qputenv("TMPDIR", savedTemporary);
+    const QString message = QDir(folder).filePath(QStringLiteral("msg"));
+    waitForTask(runner.writePrivate("a message\n", message));
+
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(temporary.path()).absoluteFilePath());
+    ASSERT_EQ(::stat(QFile::encodeName(message).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    QFile written(message);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "a message\n");
+    // A file already there, or a link planted at the name, is never written through.
+    EXPECT_THROW(waitForTask(runner.writePrivate("other", message)), FileSystemError);
+}
+
+// Local commands run to their end on their own; a command that talks to a
+// remote ends with us.
+TEST(LocalGitRunner, OnlyNetworkCommandsEndWithUs)
+{
+    const auto tieOf = [](QStringList arguments) {
+        return LocalGitRunner::tieFor(GitInvocation{std::move(arguments), QStringLiteral("/r"), {}, {}, {}});
+    };
+    EXPECT_EQ(tieOf({QStringLiteral("rebase"), QStringLiteral("-i"), QStringLiteral("HEAD~2")}),
+              ProcessRunner::ChildTie::runsToCompletion);
+    EXPECT_EQ(tieOf({QStringLiteral("stash"), QStringLiteral("push")}), ProcessRunner::ChildTie::runsToCompletion);
+    EXPECT_EQ(tieOf({QStringLiteral("pull"), QStringLiteral("--rebase")}), ProcessRunner::ChildTie::endsWithUs);
+    EXPECT_EQ(tieOf({QStringLiteral("-C"), QStringLiteral("sub"), QStringLiteral("fetch")}),
+              ProcessRunner::ChildTie::endsWithUs);
 }

@@ -2,14 +2,21 @@
 #include "Process/ProcessRunner.h"
 
 #include "Core/WaitFor.h"
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <ostream>
+#include <thread>
 
 #include <csignal>
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace pallix;
 
@@ -200,6 +207,80 @@ TEST(ProcessRunner, CancellingReturnsWhileAGrandchildHoldsThePipes)
     ::kill(grandchild, SIGKILL);
     EXPECT_EQ(output.status, 128 + 15);
     EXPECT_EQ(output.stderrData, "waiting " + QByteArray::number(grandchild) + '\n');
+}
+
+// A pull's fetch or rebase must not carry on alone: what the child started
+// is sent SIGTERM with it.
+TEST(ProcessRunner, CancellingEndsWhatTheChildStarted)
+{
+    const CancellationToken cancellation = CancellationToken::make();
+    const auto sink = [&](QByteArrayView chunk) {
+        if (chunk.contains("waiting"))
+            cancellation.cancel();
+    };
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runStreaming(
+        shell(QStringLiteral("tail -f /dev/null & echo \"waiting $!\" >&2; wait")), sink, cancellation));
+    const pid_t grandchild = output.stderrData.trimmed().split(' ').value(1).toInt();
+    ASSERT_GT(grandchild, 0) << output.stderrData.toStdString();
+    // Readable once the process has ended, whoever its parent now is.
+    const int exited = int(::syscall(SYS_pidfd_open, grandchild, 0));
+    if (exited >= 0) {
+        pollfd wait{exited, POLLIN, 0};
+        EXPECT_EQ(::poll(&wait, 1, -1), 1);
+        ::close(exited);
+    }
+}
+
+// A pull that is stopped after it began to merge or rebase lets that local git
+// command finish, and comes back only once it has: the repository is then
+// either as before or merged, never half-way.
+TEST(ProcessRunner, CancellingLetsALocalGitCommandFinish)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("gate"));
+    const QString result = folder.filePath(QStringLiteral("result"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const CancellationToken cancellation = CancellationToken::make();
+    std::thread opener;
+    const auto sink = [&](QByteArrayView chunk) {
+        if (!chunk.contains("waiting"))
+            return;
+        cancellation.cancel();
+        // Lets the local command go on only after the cancellation.
+        opener = std::thread([fifo] {
+            QFile gate(fifo);
+            if (gate.open(QIODevice::WriteOnly))
+                gate.write("finished\n");
+        });
+    };
+    // Git appends "$@" to a shell alias; the "#" makes that a comment.
+    const QString local = QStringLiteral("git -c alias.wait='!cat \"$1\" > \"$2\" #' wait \"$1\" \"$2\"");
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runStreaming(
+        shell(local + QStringLiteral(" & echo waiting >&2; wait"), {fifo, result}), sink, cancellation));
+    opener.join();
+    EXPECT_EQ(output.status, 128 + 15);
+    QFile written(result);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "finished\n");
+}
+
+// Each child of the command layer is either ours to stop (our terminal, our
+// process group) or on its own, in a session of its own.
+TEST(ProcessRunner, ChildThatRunsToCompletionHasItsOwnSession)
+{
+    // Fields after the command name: state, parent, group, session.
+    const auto sessionAndPid = [](ProcessRunner::ChildTie tie) {
+        ProcessRunner::Launch launch = shell(QStringLiteral("echo $$; cut -d ')' -f 2 /proc/$$/stat"));
+        launch.tie = tie;
+        const QList<QByteArray> lines = runToEnd(launch).stdoutData.split('\n');
+        const QList<QByteArray> fields = lines.value(1).trimmed().split(' ');
+        return std::make_pair(fields.value(3).toInt(), lines.value(0).toInt());
+    };
+    const auto [ownSession, ownPid] = sessionAndPid(ProcessRunner::ChildTie::runsToCompletion);
+    EXPECT_EQ(ownSession, ownPid);
+    const auto [sharedSession, childPid] = sessionAndPid(ProcessRunner::ChildTie::endsWithUs);
+    EXPECT_EQ(sharedSession, ::getsid(0));
+    EXPECT_NE(sharedSession, childPid);
 }
 
 TEST(ProcessRunner, CancelledBeforeStartStillReturnsTheStatus)

@@ -148,12 +148,33 @@ TEST(GitRepositoryCommits, CommitAndAmendOnARealRepository)
     EXPECT_EQ(amended.message, QStringLiteral("Change a, amended"));
     EXPECT_EQ(repository->currentBranch()->targetSHA, amended.id);
 
-    // Nothing staged: git's own refusal comes through.
+    // Nothing staged: git says why on standard output only.
     try {
         waitForTask(repository->history().commit(QStringLiteral("Empty"), {}, false, false, false));
         ADD_FAILURE() << "an empty commit went through";
     } catch (const Error& error) {
-        EXPECT_FALSE(error.description().isEmpty());
+        EXPECT_EQ(error.description(),
+                  QStringLiteral("There is nothing to commit: no changes are staged. Stage the changes to commit first."));
     }
     EXPECT_EQ(repo.head(), amended.id);
+}
+
+// A message longer than the kernel takes as one argument still commits, whole.
+TEST(GitRepositoryCommits, MessageOverTheArgumentLimitGoesThroughStandardInput)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "1\n", QStringLiteral("base"));
+    std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+    repo.writeFile(QStringLiteral("a.txt"), "2\n");
+    repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+    QString body;
+    for (int line = 0; body.size() < 200 * 1024; ++line)
+        body += QStringLiteral("Line %1 of a long generated explanation.\n").arg(line);
+    body.chop(1);
+
+    const CommitInfo made = waitForTask(repository->history().commit(QStringLiteral("Long"), body, false, false, false));
+
+    EXPECT_EQ(made.id, repo.head());
+    const QByteArray stored = repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")});
+    EXPECT_EQ(stored, (QStringLiteral("Long\n\n") + body + QStringLiteral("\n\n")).toUtf8());
 }

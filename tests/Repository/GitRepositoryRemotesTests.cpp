@@ -228,11 +228,19 @@ TEST(GitRepositoryRemotes, Queries)
         {0, sha + QStringLiteral("\trefs/heads/feature/main\n"), false},
         {0, sha + QStringLiteral("\trefs/heads/feature/main\n") + sha + QStringLiteral("\trefs/heads/main\n"), true},
         {2, {}, false},
-        {128, {}, false},
     };
     for (const auto& c : serverCases) {
         fixture.runner->expect(onServer, c.output, c.exitCode);
         EXPECT_EQ(waitForTask(repository.remote().branchExistsOnServer(origin, QStringLiteral("main"))), c.exists) << c.exitCode;
+    }
+    // A remote that cannot be asked gives no answer, not "no".
+    fixture.runner->expect(onServer, {}, 128,
+                           QStringLiteral("fatal: unable to access 'https://h/r.git/': Could not resolve host: h\n"));
+    try {
+        waitForTask(repository.remote().branchExistsOnServer(origin, QStringLiteral("main")));
+        ADD_FAILURE() << "an unreachable remote answered";
+    } catch (const GitShellError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("Couldn't reach the remote. Check your internet connection."));
     }
 
     const QStringList pullFF = words("config --get pull.ff");

@@ -78,7 +78,7 @@ Environment TempRepo::datedEnvironment()
 std::shared_ptr<LocalGitRunner> TempRepo::runner() const
 {
     const Environment isolation = isolatedEnvironment();
-    return std::make_shared<LocalGitRunner>(std::nullopt, [isolation](const QString&, const Environment&) {
+    return std::make_shared<LocalGitRunner>(std::nullopt, [isolation](const GitInvocation&, const Environment&) {
         return isolation;
     });
 }
