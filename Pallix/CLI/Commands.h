@@ -28,6 +28,10 @@ QCoro::Task<int> aheadBehindCommand(CliContext& context);
 QCoro::Task<int> compareCommand(CliContext& context);
 QCoro::Task<int> trackedFilesCommand(CliContext& context);
 
+// The structure the screens share
+QCoro::Task<int> refsCommand(CliContext& context);
+QCoro::Task<int> branchTreeCommand(CliContext& context);
+
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);
 QCoro::Task<int> diffCommitCommand(CliContext& context);

@@ -232,4 +232,76 @@ QJsonObject toJson(const DiffParser::NameStatus& file)
     return {{QStringLiteral("path"), file.first}, {QStringLiteral("status"), fileStatusName(file.second)}};
 }
 
+QJsonObject toJson(const BranchPullRequest& pullRequest)
+{
+    QJsonObject object{
+        {QStringLiteral("number"), pullRequest.number},
+        {QStringLiteral("title"), pullRequest.title},
+        {QStringLiteral("headBranch"), pullRequest.headBranch},
+        {QStringLiteral("isDraft"), pullRequest.isDraft},
+        {QStringLiteral("url"), pullRequest.url},
+        {QStringLiteral("baseBranch"), pullRequest.baseBranch},
+        {QStringLiteral("isMerged"), pullRequest.isMerged},
+        {QStringLiteral("checks"), prChecksStatusName(pullRequest.checks)},
+    };
+    insertOptional(object, QStringLiteral("headSHA"), pullRequest.headSHA);
+    return object;
+}
+
+QJsonObject toJson(const BranchCIStatus& status)
+{
+    return QJsonObject{
+        {QStringLiteral("branch"), status.branch},
+        {QStringLiteral("status"), ciRunStatusName(status.status)},
+        {QStringLiteral("headSHA"), status.headSHA},
+        {QStringLiteral("workflows"), toJson(status.workflows)},
+        {QStringLiteral("url"), status.url},
+    };
+}
+
+QJsonObject toJson(const StackLayer& layer)
+{
+    QStringList health;
+    for (const LayerHealth item : layer.health)
+        health.append(layerHealthName(item));
+    health.sort();
+    QJsonObject object{
+        {QStringLiteral("branch"), layer.branch},
+        {QStringLiteral("tipSHA"), layer.tipSHA},
+        {QStringLiteral("base"), layer.base},
+        {QStringLiteral("commits"), toJson(layer.commits)},
+        {QStringLiteral("health"), toJson(health)},
+        {QStringLiteral("ahead"), layer.ahead},
+        {QStringLiteral("behind"), layer.behind},
+        {QStringLiteral("hasUpstream"), layer.hasUpstream},
+        {QStringLiteral("isHEAD"), layer.isHEAD},
+        {QStringLiteral("depth"), layer.depth},
+    };
+    insertOptional(object, QStringLiteral("parent"), layer.parent);
+    insertOptional(object, QStringLiteral("worktreePath"), layer.worktreePath);
+    if (layer.pullRequest)
+        object.insert(QStringLiteral("pullRequest"), toJson(*layer.pullRequest));
+    if (layer.mergedParent)
+        object.insert(QStringLiteral("mergedParent"), toJson(*layer.mergedParent));
+    return object;
+}
+
+QJsonObject toJson(const BranchStack& stack)
+{
+    return QJsonObject{
+        {QStringLiteral("name"), stack.name},
+        {QStringLiteral("trunk"), stack.trunk},
+        {QStringLiteral("layers"), toJson(stack.layers)},
+        {QStringLiteral("trunkAhead"), stack.trunkAhead},
+    };
+}
+
+QJsonObject toJson(const DuplicateBranch& duplicate)
+{
+    return QJsonObject{
+        {QStringLiteral("branch"), duplicate.branch},
+        {QStringLiteral("duplicateOf"), duplicate.duplicateOf},
+    };
+}
+
 }  // namespace pallix::cli

@@ -2,8 +2,11 @@
 
 #include "Parsers/DiffParser.h"
 #include "Records/AheadBehind.h"
+#include "Records/BranchCIStatus.h"
 #include "Records/BranchComparison.h"
 #include "Records/BranchInfo.h"
+#include "Records/BranchPullRequest.h"
+#include "Records/BranchStack.h"
 #include "Records/ChangedFileStat.h"
 #include "Records/CommitInfo.h"
 #include "Records/DiffResult.h"
@@ -42,6 +45,11 @@ QJsonObject toJson(const AheadBehind& counts);
 QJsonObject toJson(const ChangedFileStat& file);
 QJsonObject toJson(const BranchComparison& comparison);
 QJsonArray toJson(const QStringList& strings);
+QJsonObject toJson(const BranchPullRequest& pullRequest);
+QJsonObject toJson(const BranchCIStatus& status);
+QJsonObject toJson(const StackLayer& layer);
+QJsonObject toJson(const BranchStack& stack);
+QJsonObject toJson(const DuplicateBranch& duplicate);
 
 // Diffs
 QJsonObject toJson(const DiffLine& line);

@@ -64,6 +64,23 @@ QString AreaCommands::currentBranchName() const
     return branch && branch->isLocal ? branch->name : QString();
 }
 
+QString AreaCommands::headPosition() const
+{
+    const std::optional<BranchInfo>& branch = head().currentBranch();
+    if (!branch)
+        return {};
+    return branch->isLocal ? branch->name : branch->targetSHA;
+}
+
+QCoro::Task<QString> AreaCommands::readHeadCommit() const
+{
+    const auto alive = keepAlive();
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("HEAD^{commit}")};
+    const ShellResult result = co_await shell().run(arguments);
+    co_return result.succeeded() ? result.stdoutText().trimmed() : QString();
+}
+
 QCoro::Task<void> AreaCommands::runRollingBackOnInterruption(GitArgs arguments, QString operation) const
 {
     const auto alive = keepAlive();

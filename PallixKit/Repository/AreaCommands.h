@@ -43,6 +43,11 @@ protected:
     QCoro::Task<std::optional<GitVersion>> gitVersion() const { return m_parts.version->version(shell()); }
     // The branch HEAD is on as last read; empty when detached.
     QString currentBranchName() const;
+    // Where HEAD is as last read: the short name of its branch, or the commit
+    // id when detached; empty before the first commit when detached.
+    QString headPosition() const;
+    // The commit HEAD points at now; empty before the first commit.
+    QCoro::Task<QString> readHeadCommit() const;
 
     // Runs git for an operation that can stop half-way (on a conflict), then
     // re-detects the state, and only then passes on git's failure.

@@ -37,12 +37,20 @@ QCoro::Task<QList<BranchInfo>> BranchCommands::branches()
     co_return RefParser::parseBranches(result.stdoutData);
 }
 
+QCoro::Task<QList<BranchInfo>> BranchCommands::localBranches()
+{
+    const auto alive = keepAlive();
+    const ShellResult result =
+        co_await shell().runChecked(RefParser::branchesArguments() << QStringLiteral("refs/heads/"));
+    co_return RefParser::parseBranches(result.stdoutData);
+}
+
 QCoro::Task<QList<BranchInfo>> BranchCommands::remoteBranches()
 {
     const auto alive = keepAlive();
-    QList<BranchInfo> all = co_await branches();
-    all.removeIf([](const BranchInfo& branch) { return !branch.isRemote; });
-    co_return all;
+    const ShellResult result =
+        co_await shell().runChecked(RefParser::branchesArguments() << QStringLiteral("refs/remotes/"));
+    co_return RefParser::parseBranches(result.stdoutData);
 }
 
 QCoro::Task<std::optional<AheadBehind>> BranchCommands::aheadBehind()
@@ -137,7 +145,9 @@ QCoro::Task<void> BranchCommands::createBranch(QString name, std::optional<QStri
 QCoro::Task<void> BranchCommands::checkout(QString branch)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("checkout"));
+    WriteScope write = beginWrite(QStringLiteral("checkout"));
+    // Where HEAD is as last read; going back there only needs a name.
+    const QString previous = headPosition();
     const QStringList localProbe = refProbeArguments(
         QStringLiteral("refs/heads/") + GitArgs::checkedRevision(branch, &GitRepositoryError::branchNotFound));
     const GitShell shell = context().shell;
@@ -153,6 +163,7 @@ QCoro::Task<void> BranchCommands::checkout(QString branch)
             const ShellResult existing = co_await shell.run(refProbeArguments(QStringLiteral("refs/heads/") + target));
             if (!existing.succeeded()) {
                 co_await createBranch(target, branch, true, true);
+                recordCheckout(write, target, previous);
                 co_return;
             }
         }
@@ -170,19 +181,32 @@ QCoro::Task<void> BranchCommands::checkout(QString branch)
     }
     qCInfo(lcGitRepository, "Checking out %s in %s", qUtf8Printable(target), logName().constData());
     co_await shell.runChecked(arguments);
+    recordCheckout(write, target, previous);
     co_await head().refreshCurrentBranch();
+}
+
+// Going back is checking out where HEAD was; nothing to go back to before
+// the first commit.
+void BranchCommands::recordCheckout(WriteScope& write, const QString& target, const QString& previous)
+{
+    if (!previous.isEmpty() && previous != target)
+        write.setUndo(UndoStep::checkout(target, previous));
 }
 
 QCoro::Task<void> BranchCommands::deleteBranch(QString name, bool force)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("deleteBranch"));
+    WriteScope write = beginWrite(QStringLiteral("deleteBranch"));
     GitArgs arguments({QStringLiteral("branch"), force ? QStringLiteral("-D") : QStringLiteral("-d")});
     arguments.revision(name, &GitRepositoryError::branchNotFound);
     if (head().currentBranch() && head().currentBranch()->isLocal && head().currentBranch()->name == name)
         throw GitRepositoryError::cannotDeleteCurrentBranch();
+    // Its tip, to put the branch back when the deletion is undone.
+    const ShellResult tip = co_await shell().run(refProbeArguments(QStringLiteral("refs/heads/") + name));
     qCInfo(lcGitRepository, "Deleting branch %s in %s", qUtf8Printable(name), logName().constData());
     co_await shell().runChecked(arguments);
+    if (tip.succeeded())
+        write.setUndo(UndoStep::deleteBranch(name, tip.stdoutText().trimmed()));
 }
 
 QCoro::Task<void> BranchCommands::renameBranch(QString oldName, QString newName)

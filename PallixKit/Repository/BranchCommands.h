@@ -12,6 +12,7 @@ public:
     explicit BranchCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
 
     QCoro::Task<QList<BranchInfo>> branches() override;
+    QCoro::Task<QList<BranchInfo>> localBranches() override;
     QCoro::Task<QList<BranchInfo>> remoteBranches() override;
     QCoro::Task<std::optional<AheadBehind>> aheadBehind() override;
     QCoro::Task<QHash<QString, AheadBehind>> aheadBehind(QString base) override;
@@ -25,6 +26,7 @@ public:
     QCoro::Task<void> unsetUpstream(QString branch) override;
 
 private:
+    static void recordCheckout(WriteScope& write, const QString& target, const QString& previous);
     // Before git 2.41 for-each-ref cannot count: one rev-list per branch, all at once.
     QCoro::Task<QHash<QString, AheadBehind>> aheadBehindOneByOne(QString base);
 };

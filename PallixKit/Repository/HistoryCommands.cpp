@@ -167,7 +167,7 @@ QCoro::Task<BranchComparison> HistoryCommands::compareBranches(QString base, QSt
 QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, bool amend, bool sign, bool signOff)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("commit"));
+    WriteScope write = beginWrite(QStringLiteral("commit"));
     const QString subject = message.trimmed();
     if (subject.isEmpty()) {
         qCInfo(lcGitRepository, "Commit attempted with empty message in %s", logName().constData());
@@ -179,6 +179,7 @@ QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, b
     QString fullMessage = subject;
     if (!body.trimmed().isEmpty())
         fullMessage += QStringLiteral("\n\n") + body;
+    const QString before = co_await readHeadCommit();
     const GitArgs arguments(commitArguments(fullMessage, amend, sign, signOff));
     std::optional<QByteArray> input;
     if (messageNeedsInput(fullMessage))
@@ -198,20 +199,29 @@ QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, b
         throw GitRepositoryError::commitReadbackFailed();
     qCInfo(lcGitRepository, "%s succeeded: %s in %s", operation.constData(), qUtf8Printable(created->id),
            logName().constData());
+    // Undoing a commit takes the branch back and keeps its changes staged.
+    if (!before.isEmpty()) {
+        const QString description = (amend ? QStringLiteral("Amend '") : QStringLiteral("Commit '")) + subject
+                                    + QLatin1Char('\'');
+        write.setUndo(UndoStep::moveHead(description, before, created->id, ResetMode::soft));
+    }
     co_return std::move(*created);
 }
 
 QCoro::Task<void> HistoryCommands::resetToCommit(QString sha, ResetMode mode)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("resetToCommit"));
+    WriteScope write = beginWrite(QStringLiteral("resetToCommit"));
     const QString modeName = resetModeName(mode);
     // "reset NAME" with a NAME that is no commit would unstage a file of that name.
     const QString commit = co_await verifiedCommit(sha);
+    const QString before = co_await readHeadCommit();
     const QStringList arguments{QStringLiteral("reset"), QStringLiteral("--") + modeName, commit};
     qCInfo(lcGitRepository, "Resetting (%s) to %s in %s", qUtf8Printable(modeName), qUtf8Printable(sha),
            logName().constData());
     co_await shell().runChecked(arguments);
+    if (!before.isEmpty() && before != commit)
+        write.setUndo(UndoStep::moveHead(QStringLiteral("Reset to ") + commit.left(7), before, commit, mode));
     co_await head().refreshCurrentBranch();
     qCInfo(lcGitRepository, "Reset complete in %s", logName().constData());
 }

@@ -20,6 +20,9 @@ public:
     virtual ~RepositoryBranchOperations() = default;
 
     virtual QCoro::Task<QList<BranchInfo>> branches() = 0;
+    // The branches under refs/heads/ only.
+    virtual QCoro::Task<QList<BranchInfo>> localBranches() = 0;
+    // The remote-tracking branches under refs/remotes/ only.
     virtual QCoro::Task<QList<BranchInfo>> remoteBranches() = 0;
     // The current branch against its upstream; none without an upstream.
     virtual QCoro::Task<std::optional<AheadBehind>> aheadBehind() = 0;

@@ -31,6 +31,22 @@ public:
     // "stash-pop", ...). The write ends when the returned scope goes away.
     WriteScope begin(const QString& operation);
 
+    // While a Replay lives, the writes that begin are the undo manager's own
+    // undoing or redoing: they are not announced as new undoable writes.
+    class Replay {
+    public:
+        explicit Replay(std::shared_ptr<RepositoryWrites> writes);
+        Replay(Replay&& other) noexcept = default;
+        Replay(const Replay&) = delete;
+        Replay& operator=(const Replay&) = delete;
+        Replay& operator=(Replay&&) = delete;
+        ~Replay();
+
+    private:
+        std::shared_ptr<RepositoryWrites> m_writes;
+    };
+    Replay replaying() { return Replay(shared_from_this()); }
+
     bool isBusy() const { return !m_running.isEmpty(); }
     int runningCount() const { return int(m_running.size()); }
 
@@ -38,14 +54,22 @@ Q_SIGNALS:
     void writeStarted(quint64 id, const QString& operation);
     void writeFinished(quint64 id, const QString& operation, bool succeeded);
     void busyChanged(bool busy);
+    // A write that can be undone succeeded (not one replayed by undo or redo).
+    void undoableWriteFinished(const pallix::UndoStep& step);
 
 private:
     friend class WriteScope;
-    void finish(quint64 id, const QString& operation, bool succeeded);
+    void finish(quint64 id, const QString& operation, bool succeeded, std::optional<UndoStep> undo);
+
+    struct Running {
+        QElapsedTimer timer;
+        bool isReplay = false;
+    };
 
     QByteArray m_logName;
     quint64 m_lastID = 0;
-    QHash<quint64, QElapsedTimer> m_running;
+    QHash<quint64, Running> m_running;
+    int m_replays = 0;
 };
 
 }  // namespace pallix

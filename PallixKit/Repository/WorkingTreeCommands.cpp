@@ -108,13 +108,14 @@ QCoro::Task<QStringList> WorkingTreeCommands::untrackedFiles()
 QCoro::Task<void> WorkingTreeCommands::stage(QStringList paths)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("stage"));
+    WriteScope write = beginWrite(QStringLiteral("stage"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Staging %ld paths in %s", long(paths.size()), logName().constData());
     GitArgs arguments({QStringLiteral("add")});
     arguments.paths(paths);
     co_await shell().runChecked(arguments);
+    write.setUndo(UndoStep::stage(paths));
 }
 
 QCoro::Task<void> WorkingTreeCommands::stageAll()
@@ -129,7 +130,7 @@ QCoro::Task<void> WorkingTreeCommands::stageAll()
 QCoro::Task<void> WorkingTreeCommands::unstage(QStringList paths)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("unstage"));
+    WriteScope write = beginWrite(QStringLiteral("unstage"));
     if (paths.isEmpty())
         co_return;
     qCInfo(lcGitRepository, "Unstaging %ld paths in %s", long(paths.size()), logName().constData());
@@ -144,6 +145,7 @@ QCoro::Task<void> WorkingTreeCommands::unstage(QStringList paths)
         arguments.add({QStringLiteral("reset"), QStringLiteral("HEAD")});
     arguments.paths(paths);
     co_await shell.runChecked(arguments);
+    write.setUndo(UndoStep::unstage(paths));
 }
 
 QCoro::Task<void> WorkingTreeCommands::unstageAll()

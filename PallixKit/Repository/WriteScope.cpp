@@ -14,7 +14,7 @@ WriteScope::WriteScope(std::shared_ptr<RepositoryWrites> writes, quint64 id, QSt
 
 WriteScope::WriteScope(WriteScope&& other) noexcept
     : m_writes(std::move(other.m_writes)), m_id(other.m_id), m_operation(std::move(other.m_operation)),
-      m_exceptionsAtStart(other.m_exceptionsAtStart)
+      m_exceptionsAtStart(other.m_exceptionsAtStart), m_undo(std::move(other.m_undo))
 {
 }
 
@@ -25,7 +25,7 @@ WriteScope::~WriteScope()
     // An operation that fails throws: its frame's locals go while the
     // exception is on its way out.
     const bool succeeded = std::uncaught_exceptions() <= m_exceptionsAtStart;
-    m_writes->finish(m_id, m_operation, succeeded);
+    m_writes->finish(m_id, m_operation, succeeded, succeeded ? std::move(m_undo) : std::nullopt);
 }
 
 }  // namespace pallix

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Repository/UndoStep.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace pallix {
 
@@ -24,11 +27,16 @@ public:
     quint64 id() const { return m_id; }
     const QString& operation() const { return m_operation; }
 
+    // How to reverse this write; announced on the write path when the write
+    // succeeds. Set once the write knows it (after git ran, or just before).
+    void setUndo(UndoStep step) { m_undo = std::move(step); }
+
 private:
     std::shared_ptr<RepositoryWrites> m_writes;
     quint64 m_id = 0;
     QString m_operation;
     int m_exceptionsAtStart = 0;
+    std::optional<UndoStep> m_undo;
 };
 
 }  // namespace pallix

@@ -69,6 +69,8 @@ TEST(GitRepositoryCommits, VectorReadBackAndLogLines)
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         RepositoryOnRecorder fixture;
+        fixture.runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("HEAD^{commit}")});
         fixture.runner->expect(testCase.vector);
         fixture.expectCurrentBranchRead();
         fixture.runner->expect(LogParser::commitDetailArguments(QStringLiteral("HEAD")),
@@ -112,6 +114,8 @@ TEST(GitRepositoryCommits, UnreadableNewCommitFailsWithReadbackError)
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         RepositoryOnRecorder fixture;
+        fixture.runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                QStringLiteral("HEAD^{commit}")});
         fixture.runner->expect({QStringLiteral("commit"), QStringLiteral("-m"), QStringLiteral("x")});
         fixture.expectCurrentBranchRead();
         fixture.runner->expect(LogParser::commitDetailArguments(QStringLiteral("HEAD")), testCase.output,
