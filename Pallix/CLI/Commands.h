@@ -31,6 +31,7 @@ QCoro::Task<int> trackedFilesCommand(CliContext& context);
 // The structure the screens share
 QCoro::Task<int> refsCommand(CliContext& context);
 QCoro::Task<int> branchTreeCommand(CliContext& context);
+QCoro::Task<int> changesCommand(CliContext& context);
 
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);

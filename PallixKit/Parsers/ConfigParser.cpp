@@ -28,6 +28,11 @@ QStringList getArguments(const QString& key)
     return withKey({config, local, QStringLiteral("--get")}, key);
 }
 
+QStringList effectiveGetArguments(const QString& key)
+{
+    return withKey({config, QStringLiteral("--get")}, key);
+}
+
 QStringList setArguments(const QString& key, const QString& value)
 {
     return withKey({config, local}, key) << value;

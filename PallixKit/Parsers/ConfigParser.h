@@ -13,6 +13,10 @@ QStringList getArguments(const QString& key);
 QStringList setArguments(const QString& key, const QString& value);
 QStringList unsetArguments(const QString& key);
 
+// One value as git uses it: the repository's, the user's or the system's,
+// whichever applies.
+QStringList effectiveGetArguments(const QString& key);
+
 // The value git printed for getArguments(): the output less its final newline.
 QString parseValue(const QByteArray& output);
 

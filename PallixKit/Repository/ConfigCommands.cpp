@@ -23,6 +23,15 @@ QCoro::Task<std::optional<QString>> ConfigCommands::configValue(QString key)
     co_return ConfigParser::parseValue(result.stdoutData);
 }
 
+QCoro::Task<std::optional<QString>> ConfigCommands::effectiveConfigValue(QString key)
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().run(ConfigParser::effectiveGetArguments(key));
+    if (!result.succeeded())
+        co_return std::nullopt;
+    co_return ConfigParser::parseValue(result.stdoutData);
+}
+
 QCoro::Task<void> ConfigCommands::setConfigValue(QString key, QString value)
 {
     const auto alive = keepAlive();

@@ -11,6 +11,7 @@ public:
     explicit ConfigCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
 
     QCoro::Task<std::optional<QString>> configValue(QString key) override;
+    QCoro::Task<std::optional<QString>> effectiveConfigValue(QString key) override;
     QCoro::Task<void> setConfigValue(QString key, QString value) override;
     QCoro::Task<void> unsetConfigValue(QString key) override;
     QCoro::Task<QHash<QString, QString>> branchConfigValues(QString key) override;

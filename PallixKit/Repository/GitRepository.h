@@ -44,9 +44,9 @@ public:
     const GitShell& shell() const { return m_parts.context.shell; }
     const GitNaming& naming() const { return m_parts.context.naming; }
     const std::optional<BranchInfo>& currentBranch() const { return m_parts.head->currentBranch(); }
-    RepositoryState repositoryState() const { return m_parts.head->repositoryState(); }
+    RepositoryState repositoryState() const override { return m_parts.head->repositoryState(); }
     // The path every write takes: for the undo journal, the watcher and the busy state.
-    RepositoryWrites& writes() const { return *m_parts.writes; }
+    RepositoryWrites& writes() const override { return *m_parts.writes; }
 
     WorkingTreeCommands& workingTree() override { return *m_workingTree; }
     HistoryCommands& history() override { return *m_history; }

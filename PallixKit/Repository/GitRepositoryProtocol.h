@@ -15,6 +15,7 @@
 #include "Repository/RepositoryTagOperations.h"
 #include "Repository/RepositoryWorkingTreeOperations.h"
 #include "Repository/RepositoryWorktreeOperations.h"
+#include "Repository/RepositoryWrites.h"
 
 #include "Git/GitVersion.h"
 
@@ -40,6 +41,12 @@ public:
     virtual RepositorySubmoduleOperations& submodule() = 0;
     virtual RepositoryWorktreeOperations& worktree() = 0;
     virtual RepositoryLfsOperations& lfs() = 0;
+
+    // The path every write takes: listeners learn of each write, and a
+    // caller can gather several writes into one undoable action.
+    virtual RepositoryWrites& writes() const = 0;
+    // The operation in progress, as last read.
+    virtual RepositoryState repositoryState() const = 0;
 
     // Re-reads the current branch and the operation in progress; a refresh
     // overtaken by a newer one publishes nothing.

@@ -201,8 +201,7 @@ QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, b
            logName().constData());
     // Undoing a commit takes the branch back and keeps its changes staged.
     if (!before.isEmpty()) {
-        const QString description = (amend ? QStringLiteral("Amend '") : QStringLiteral("Commit '")) + subject
-                                    + QLatin1Char('\'');
+        const QString description = amend ? QStringLiteral("Amend Commit") : QStringLiteral("Commit");
         write.setUndo(UndoStep::moveHead(description, before, created->id, ResetMode::soft));
     }
     co_return std::move(*created);

@@ -15,6 +15,9 @@ public:
 
     // None when unset.
     virtual QCoro::Task<std::optional<QString>> configValue(QString key) = 0;
+    // The value git would use, wherever it is set (the user's name, say);
+    // none when unset.
+    virtual QCoro::Task<std::optional<QString>> effectiveConfigValue(QString key) = 0;
     virtual QCoro::Task<void> setConfigValue(QString key, QString value) = 0;
     // Unsetting a key that is not set does nothing.
     virtual QCoro::Task<void> unsetConfigValue(QString key) = 0;

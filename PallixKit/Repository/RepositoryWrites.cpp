@@ -2,6 +2,8 @@
 
 #include "Core/Logging.h"
 
+#include <algorithm>
+
 namespace pallix {
 
 RepositoryWrites::RepositoryWrites(QByteArray logName) : m_logName(std::move(logName)) {}
@@ -31,7 +33,7 @@ void RepositoryWrites::finish(quint64 id, const QString& operation, bool succeed
             static_cast<long long>(timer.isValid() ? timer.elapsed() : 0));
     Q_EMIT writeFinished(id, operation, succeeded);
     if (succeeded && undo && !running.isReplay)
-        Q_EMIT undoableWriteFinished(*undo);
+        announce(std::move(*undo));
     if (!isBusy())
         Q_EMIT busyChanged(false);
 }
@@ -39,6 +41,43 @@ void RepositoryWrites::finish(quint64 id, const QString& operation, bool succeed
 }  // namespace pallix
 
 namespace pallix {
+
+void RepositoryWrites::announce(UndoStep step)
+{
+    if (!m_groups.isEmpty()) {
+        m_groups.last().steps.push_back(std::move(step));
+        return;
+    }
+    Q_EMIT undoableWriteFinished(step);
+}
+
+RepositoryWrites::Group::Group(std::shared_ptr<RepositoryWrites> writes, QString description)
+    : m_writes(std::move(writes)), m_id(++m_writes->m_lastGroupID)
+{
+    m_writes->m_groups.append(OpenGroup{m_id, std::move(description), {}});
+}
+
+RepositoryWrites::Group::~Group()
+{
+    if (!m_writes)
+        return;
+    QList<OpenGroup>& groups = m_writes->m_groups;
+    const qsizetype index = std::distance(
+        groups.begin(), std::find_if(groups.begin(), groups.end(), [this](const OpenGroup& g) { return g.id == m_id; }));
+    if (index >= groups.size())
+        return;
+    OpenGroup ended = groups.takeAt(index);
+    if (ended.steps.empty())
+        return;
+    if (ended.steps.size() == 1) {
+        UndoStep only = std::move(ended.steps.front());
+        if (!ended.description.isEmpty())
+            only.description = ended.description;
+        m_writes->announce(std::move(only));
+    }
+    else
+        m_writes->announce(UndoStep::group(std::move(ended.description), std::move(ended.steps)));
+}
 
 RepositoryWrites::Replay::Replay(std::shared_ptr<RepositoryWrites> writes) : m_writes(std::move(writes))
 {

@@ -47,6 +47,24 @@ public:
     };
     Replay replaying() { return Replay(shared_from_this()); }
 
+    // While a Group lives, the undoable writes that finish are gathered into
+    // one action with the group's description, announced when the group
+    // ends. An empty description lets a single write keep its own.
+    class Group {
+    public:
+        Group(std::shared_ptr<RepositoryWrites> writes, QString description);
+        Group(Group&& other) noexcept = default;
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+        Group& operator=(Group&&) = delete;
+        ~Group();
+
+    private:
+        std::shared_ptr<RepositoryWrites> m_writes;
+        quint64 m_id = 0;
+    };
+    Group grouping(QString description) { return Group(shared_from_this(), std::move(description)); }
+
     bool isBusy() const { return !m_running.isEmpty(); }
     int runningCount() const { return int(m_running.size()); }
 
@@ -70,6 +88,14 @@ private:
     quint64 m_lastID = 0;
     QHash<quint64, Running> m_running;
     int m_replays = 0;
+    struct OpenGroup {
+        quint64 id = 0;
+        QString description;
+        std::vector<UndoStep> steps;
+    };
+    QList<OpenGroup> m_groups;
+    quint64 m_lastGroupID = 0;
+    void announce(UndoStep step);
 };
 
 }  // namespace pallix

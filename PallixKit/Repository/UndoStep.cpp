@@ -65,4 +65,13 @@ UndoStep UndoStep::moveHead(QString description, QString from, QString to, Reset
     return step;
 }
 
+UndoStep UndoStep::group(QString description, std::vector<UndoStep> steps)
+{
+    UndoStep step;
+    step.kind = Kind::group;
+    step.description = std::move(description);
+    step.steps = std::move(steps);
+    return step;
+}
+
 }  // namespace pallix

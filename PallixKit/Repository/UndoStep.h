@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace pallix {
 
 // How to reverse a write that succeeded, as the write itself knows it: what
@@ -17,6 +19,7 @@ struct UndoStep {
         stage,  // `paths` staged
         unstage,  // `paths` unstaged
         moveHead,  // HEAD moved from `commit` to `newCommit` (a commit, an amend, a reset)
+        group,  // `steps` done as one action: undone last first, redone in order
     };
 
     Kind kind = Kind::checkout;
@@ -27,12 +30,14 @@ struct UndoStep {
     QString newCommit;
     ResetMode mode = ResetMode::mixed;  // how moveHead goes back and forth
     QStringList paths;
+    std::vector<UndoStep> steps;
 
     static UndoStep checkout(QString target, QString previous);
     static UndoStep deleteBranch(QString name, QString commit);
     static UndoStep stage(QStringList paths);
     static UndoStep unstage(QStringList paths);
     static UndoStep moveHead(QString description, QString from, QString to, ResetMode mode);
+    static UndoStep group(QString description, std::vector<UndoStep> steps);
 
     bool operator==(const UndoStep&) const = default;
 };

@@ -259,8 +259,33 @@ GitUndoManager::GitAction GitUndoManager::action(const UndoStep& step, GitReposi
     case UndoStep::Kind::unstage: return unstageAction(step.paths, repository);
     case UndoStep::Kind::moveHead:
         return moveHeadAction(step.description, step.commit, step.newCommit, step.mode, repository);
+    case UndoStep::Kind::group: return groupAction(step, repository);
     }
     return {};
+}
+
+GitUndoManager::GitAction GitUndoManager::groupAction(const UndoStep& group, GitRepositoryProtocol& repository)
+{
+    std::vector<GitAction> parts;
+    for (const UndoStep& step : group.steps)
+        parts.push_back(action(step, repository));
+    GitAction action;
+    action.description = group.description;
+    action.undoCommand = [parts] { return undoAll(parts); };
+    action.redoCommand = [parts] { return redoAll(parts); };
+    return action;
+}
+
+QCoro::Task<void> GitUndoManager::undoAll(std::vector<GitAction> parts)
+{
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        co_await part->undoCommand();
+}
+
+QCoro::Task<void> GitUndoManager::redoAll(std::vector<GitAction> parts)
+{
+    for (const GitAction& part : parts)
+        co_await part.redoCommand();
 }
 
 }  // namespace pallix

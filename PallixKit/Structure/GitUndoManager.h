@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pallix {
 
@@ -99,6 +100,10 @@ Q_SIGNALS:
     void errorChanged();
 
 private:
+    static GitAction groupAction(const UndoStep& group, GitRepositoryProtocol& repository);
+    static QCoro::Task<void> undoAll(std::vector<GitAction> parts);
+    static QCoro::Task<void> redoAll(std::vector<GitAction> parts);
+
     enum class Direction { undo, redo };
     QCoro::Task<void> replay(Direction direction);
     void clearStacks();

@@ -32,6 +32,13 @@ public:
         return *found;
     }
 
+    // The value without making it the most recently used.
+    const Value* peek(const Key& key) const
+    {
+        const auto found = m_storage.constFind(key);
+        return found == m_storage.cend() ? nullptr : &*found;
+    }
+
     void insert(const Key& key, Value value)
     {
         const bool isNew = !m_storage.contains(key);

@@ -32,7 +32,7 @@ const SameAsGit sameAsGit[] = {
      {argv({"commit", "-m", "First"})}},
 };
 
-const QString messageRequired = QStringLiteral("A commit message is required.");
+const QString messageRequired = QStringLiteral("Please enter a commit subject.");
 
 // A blank message is refused, and nothing is committed.
 const Refused blankMessages[] = {

@@ -253,10 +253,13 @@ TEST(ProcessRunner, CancellingLetsALocalGitCommandFinish)
                 gate.write("finished\n");
         });
     };
-    // Git appends "$@" to a shell alias; the "#" makes that a comment.
-    const QString local = QStringLiteral("git -c alias.wait='!cat \"$1\" > \"$2\" #' wait \"$1\" \"$2\"");
+    // Git appends "$@" to a shell alias; the "#" makes that a comment. The
+    // alias itself says it is waiting, so git is surely running by then (a
+    // shell that has not yet started git is not a git command and is ended).
+    const QString local = QStringLiteral(
+        "git -c alias.wait='!echo waiting >&2; cat \"$1\" > \"$2\" #' wait \"$1\" \"$2\"");
     const ProcessRunner::Output output = waitForTask(ProcessRunner::runStreaming(
-        shell(local + QStringLiteral(" & echo waiting >&2; wait"), {fifo, result}), sink, cancellation));
+        shell(local + QStringLiteral(" & wait"), {fifo, result}), sink, cancellation));
     opener.join();
     EXPECT_EQ(output.status, 128 + 15);
     QFile written(result);

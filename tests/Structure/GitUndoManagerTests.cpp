@@ -162,7 +162,7 @@ TEST_F(UndoFixture, UndoingACommitTakesTheBranchBackAndKeepsItsChangesStaged)
     repo.writeFile(QStringLiteral("a.txt"), "a2\n");
     waitForTask(repository->workingTree().stage({QStringLiteral("a.txt")}));
     const CommitInfo made = waitForTask(repository->history().commit(QStringLiteral("change a"), {}, false, false, false));
-    EXPECT_EQ(manager.undoDescription(), std::optional<QString>(QStringLiteral("Commit 'change a'")));
+    EXPECT_EQ(manager.undoDescription(), std::optional<QString>(QStringLiteral("Commit")));
 
     waitForTask(manager.undo());
     EXPECT_EQ(repo.head(), first);

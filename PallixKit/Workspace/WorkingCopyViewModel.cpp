@@ -1,0 +1,652 @@
+#include "Workspace/WorkingCopyViewModel.h"
+
+#include "Core/Error.h"
+#include "Core/Logging.h"
+#include "Core/Published.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+
+namespace pallix {
+
+namespace {
+
+bool isConflicted(const StatusEntry& entry)
+{
+    return entry.indexStatus == FileStatus::conflicted || entry.workdirStatus == FileStatus::conflicted;
+}
+
+bool isStaged(const StatusEntry& entry)
+{
+    return !isConflicted(entry) && entry.indexStatus != FileStatus::unmodified;
+}
+
+bool isUnstaged(const StatusEntry& entry)
+{
+    return !isConflicted(entry) && entry.workdirStatus != FileStatus::unmodified;
+}
+
+QString trimmedText(const QString& text)
+{
+    return text.trimmed();
+}
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->description();
+    return QString::fromUtf8(error.what());
+}
+
+// A group's paths in the order of a depth-first walk of their folder tree:
+// at each level the folders first, then the files, each by name.
+struct PathTree {
+    std::map<QString, PathTree> folders;
+    QStringList files;
+
+    void add(const QString& path)
+    {
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        if (slash < 0) {
+            files.append(path);
+            return;
+        }
+        folders[path.left(slash)].add(path.mid(slash + 1));
+    }
+
+    void walk(const QString& prefix, QStringList& out) const
+    {
+        for (const auto& [name, folder] : folders)
+            folder.walk(prefix + name + QLatin1Char('/'), out);
+        QStringList sortedFiles = files;
+        std::sort(sortedFiles.begin(), sortedFiles.end());
+        for (const QString& file : std::as_const(sortedFiles))
+            out.append(prefix + file);
+    }
+};
+
+QStringList inTreeOrder(const QList<StatusEntry>& entries)
+{
+    PathTree tree;
+    for (const StatusEntry& entry : entries)
+        tree.add(entry.path);
+    QStringList ordered;
+    tree.walk(QString(), ordered);
+    return ordered;
+}
+
+QStringList pathsOf(const QList<StatusEntry>& entries)
+{
+    QStringList paths;
+    for (const StatusEntry& entry : entries)
+        paths.append(entry.path);
+    return paths;
+}
+
+}  // namespace
+
+WorkingCopyViewModel::WorkingCopyViewModel(std::shared_ptr<GitRepositoryProtocol> repository,
+                                           GitUndoManager* undoManager, QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)), m_undoManager(undoManager)
+{
+}
+
+WorkingCopyViewModel::~WorkingCopyViewModel() = default;
+
+QList<StatusEntry> WorkingCopyViewModel::stagedFiles() const
+{
+    QList<StatusEntry> files;
+    std::copy_if(m_statusEntries.cbegin(), m_statusEntries.cend(), std::back_inserter(files), isStaged);
+    return files;
+}
+
+QList<StatusEntry> WorkingCopyViewModel::unstagedFiles() const
+{
+    QList<StatusEntry> files;
+    std::copy_if(m_statusEntries.cbegin(), m_statusEntries.cend(), std::back_inserter(files), isUnstaged);
+    return files;
+}
+
+QList<StatusEntry> WorkingCopyViewModel::conflictedFiles() const
+{
+    QList<StatusEntry> files;
+    std::copy_if(m_statusEntries.cbegin(), m_statusEntries.cend(), std::back_inserter(files), isConflicted);
+    return files;
+}
+
+QList<FileRow> WorkingCopyViewModel::visibleOrder() const
+{
+    const auto ordered = [this](const QList<StatusEntry>& group) {
+        return m_fileViewMode == FileViewMode::treeModified ? inTreeOrder(group) : pathsOf(group);
+    };
+    QList<FileRow> rows;
+    for (const QString& path : ordered(conflictedFiles()))
+        rows.append(FileRow{path, DiffSide::unstaged});
+    if (m_showOnlyConflicts)
+        return rows;
+    for (const QString& path : ordered(stagedFiles()))
+        rows.append(FileRow{path, DiffSide::staged});
+    for (const QString& path : ordered(unstagedFiles()))
+        rows.append(FileRow{path, DiffSide::unstaged});
+    return rows;
+}
+
+bool WorkingCopyViewModel::hasSubject() const
+{
+    return !trimmedText(m_commitSubject).isEmpty();
+}
+
+bool WorkingCopyViewModel::canCommit() const
+{
+    return hasSubject() && (m_isAmend || !stagedFiles().isEmpty()) && conflictedFiles().isEmpty() && !m_isCommitting;
+}
+
+QString WorkingCopyViewModel::commitButtonTitle() const
+{
+    if (m_isAmend)
+        return QStringLiteral("Amend Commit");
+    const qsizetype staged = stagedFiles().size();
+    if (staged == 0)
+        return QStringLiteral("Commit");
+    return QStringLiteral("Commit ") + QString::number(staged)
+           + (staged == 1 ? QStringLiteral(" File") : QStringLiteral(" Files"));
+}
+
+QCoro::Task<void> WorkingCopyViewModel::refresh()
+{
+    return m_refreshRun.join([this] { return runRefresh(); });
+}
+
+QCoro::Task<void> WorkingCopyViewModel::runRefresh()
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    QList<StatusEntry> statuses;
+    try {
+        co_await repository->refreshState();
+        statuses = co_await repository->workingTree().status();
+    } catch (const std::exception& error) {
+        if (self)
+            fail(error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+
+    m_diffCache.invalidate(statuses);
+    publish(this, m_statusEntries, std::move(statuses), &WorkingCopyViewModel::statusEntriesChanged);
+    publish(this, m_hasLoadedStatus, true, &WorkingCopyViewModel::hasLoadedStatusChanged);
+    m_trackedFilesAreStale = true;
+
+    co_await loadComposerContext();
+    if (!self)
+        co_return;
+    revalidateSelection();
+    co_await loadDiff();
+}
+
+// What the composer and the lists show beside the status, read at once and
+// applied as each arrives.
+QCoro::Task<void> WorkingCopyViewModel::loadComposerContext()
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    auto signing = repository->config().isSigningConfigured();
+    auto recent = repository->history().log(10, 0, std::nullopt);
+    auto name = repository->config().effectiveConfigValue(QStringLiteral("user.name"));
+    auto email = repository->config().effectiveConfigValue(QStringLiteral("user.email"));
+    auto context = readOperationContext();
+    std::optional<QCoro::Task<QStringList>> tracked;
+    if (m_fileViewMode == FileViewMode::allFiles && m_trackedFilesAreStale) {
+        m_trackedFilesAreStale = false;
+        tracked.emplace(repository->workingTree().listTrackedFiles());
+    }
+
+    bool signingAvailable = false;
+    try {
+        signingAvailable = co_await std::move(signing);
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    publish(this, m_isSigningAvailable, signingAvailable, &WorkingCopyViewModel::isSigningAvailableChanged);
+
+    QList<CommitInfo> commits;
+    try {
+        commits = co_await std::move(recent);
+    } catch (const std::exception&) {
+        // Only suggestions come from these: without them there are none.
+    }
+    if (!self)
+        co_return;
+    publish(this, m_cachedRecentCommits, std::move(commits), &WorkingCopyViewModel::cachedRecentCommitsChanged);
+
+    std::optional<CommitIdentity> identity;
+    try {
+        const std::optional<QString> userName = co_await std::move(name);
+        const std::optional<QString> userEmail = co_await std::move(email);
+        if (userName || userEmail)
+            identity = CommitIdentity{userName.value_or(QString()), userEmail.value_or(QString())};
+    } catch (const std::exception&) {
+    }
+    if (!self)
+        co_return;
+    publish(this, m_identity, std::move(identity), &WorkingCopyViewModel::identityChanged);
+
+    std::optional<OperationContext> operation = co_await std::move(context);
+    if (!self)
+        co_return;
+    publish(this, m_operationContext, std::move(operation), &WorkingCopyViewModel::operationContextChanged);
+
+    if (tracked) {
+        QStringList files;
+        try {
+            files = co_await std::move(*tracked);
+        } catch (const std::exception& error) {
+            if (self)
+                fail(error);
+        }
+        if (!self)
+            co_return;
+        publish(this, m_allTrackedFiles, std::move(files), &WorkingCopyViewModel::allTrackedFilesChanged);
+    }
+}
+
+// The names of the two sides while an operation that can conflict is in
+// progress: ours is where HEAD is, theirs the commit being brought in.
+QCoro::Task<std::optional<OperationContext>> WorkingCopyViewModel::readOperationContext()
+{
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    QString incoming;
+    switch (repository->repositoryState()) {
+    case RepositoryState::merge: incoming = QStringLiteral("MERGE_HEAD"); break;
+    case RepositoryState::rebase:
+    case RepositoryState::rebaseInteractive: incoming = QStringLiteral("REBASE_HEAD"); break;
+    case RepositoryState::cherrypick: incoming = QStringLiteral("CHERRY_PICK_HEAD"); break;
+    case RepositoryState::revert: incoming = QStringLiteral("REVERT_HEAD"); break;
+    default: co_return std::nullopt;
+    }
+    const auto nameOf = [&repository](const QString& revision) -> QCoro::Task<QString> {
+        try {
+            co_return (co_await repository->history().nameRelativeToRefs(revision)).value_or(revision);
+        } catch (const std::exception&) {
+            co_return revision;
+        }
+    };
+    auto ours = nameOf(QStringLiteral("HEAD"));
+    auto theirs = nameOf(incoming);
+    OperationContext context;
+    context.oursLabel = co_await std::move(ours);
+    context.theirsLabel = co_await std::move(theirs);
+    co_return context;
+}
+
+std::optional<StatusEntry> WorkingCopyViewModel::entryAt(const QString& path) const
+{
+    for (const StatusEntry& entry : m_statusEntries) {
+        if (entry.path == path)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool WorkingCopyViewModel::hasRow(const FileRow& row) const
+{
+    const std::optional<StatusEntry> entry = entryAt(row.path);
+    if (!entry)
+        return false;
+    if (isConflicted(*entry))
+        return row.side == DiffSide::unstaged;
+    return row.side == DiffSide::staged ? isStaged(*entry) : isUnstaged(*entry);
+}
+
+// After a reload: a selected file that left the lists is unselected; one that
+// is only on the other side now moves there.
+void WorkingCopyViewModel::revalidateSelection()
+{
+    QSet<FileRow> rows;
+    for (const FileRow& row : std::as_const(m_fileSelection)) {
+        if (hasRow(row))
+            rows.insert(row);
+    }
+    setFileSelection(std::move(rows));
+
+    if (!m_selectedPath)
+        return;
+    const std::optional<StatusEntry> entry = entryAt(*m_selectedPath);
+    if (!entry) {
+        m_selectedPath.reset();
+        Q_EMIT selectionChanged();
+        applyDiff(std::nullopt, std::nullopt);
+        publish(this, m_conflictVersions, std::nullopt, &WorkingCopyViewModel::conflictVersionsChanged);
+        return;
+    }
+    if (!hasRow(FileRow{*m_selectedPath, m_selectedSide})) {
+        m_selectedSide = m_selectedSide == DiffSide::staged ? DiffSide::unstaged : DiffSide::staged;
+        Q_EMIT selectionChanged();
+    }
+}
+
+QCoro::Task<void> WorkingCopyViewModel::select(StatusEntry entry, std::optional<DiffSide> side)
+{
+    const DiffSide chosen =
+        side.value_or(entry.workdirStatus != FileStatus::unmodified ? DiffSide::unstaged : DiffSide::staged);
+    if (m_selectedPath != entry.path || m_selectedSide != chosen) {
+        m_selectedPath = entry.path;
+        m_selectedSide = chosen;
+        Q_EMIT selectionChanged();
+    }
+    return loadDiff();
+}
+
+void WorkingCopyViewModel::setFileSelection(QSet<FileRow> rows)
+{
+    publish(this, m_fileSelection, std::move(rows), &WorkingCopyViewModel::fileSelectionChanged);
+}
+
+void WorkingCopyViewModel::applyDiff(std::optional<DiffResult> diff, std::optional<WorkingDiffCache::Key> key)
+{
+    m_currentDiffKey = diff ? std::move(key) : std::nullopt;
+    publish(this, m_currentDiff, std::move(diff), &WorkingCopyViewModel::currentDiffChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::loadDiff()
+{
+    if (!m_selectedPath)
+        co_return;
+    const std::optional<StatusEntry> entry = entryAt(*m_selectedPath);
+    if (!entry)
+        co_return;
+    const qint64 load = ++m_diffLoadCount;
+    if (isConflicted(*entry)) {
+        co_await loadConflictVersions(*entry);
+        co_return;
+    }
+    publish(this, m_conflictVersions, std::nullopt, &WorkingCopyViewModel::conflictVersionsChanged);
+
+    const WorkingDiffCache::Key key{entry->path, m_selectedSide, m_ignoreWhitespace};
+    if (const std::optional<WorkingDiffCache::Hit> hit = m_diffCache.lookup(key)) {
+        applyDiff(hit->diff, key);
+        if (hit->isCurrent) {
+            publish(this, m_isDiffLoading, false, &WorkingCopyViewModel::isDiffLoadingChanged);
+            co_return;
+        }
+    } else if (m_currentDiffKey != key) {
+        // Never another file's diff under this selection while this one loads.
+        applyDiff(std::nullopt, std::nullopt);
+    }
+
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const qint64 generation = m_diffCache.generation();
+    publish(this, m_isDiffLoading, true, &WorkingCopyViewModel::isDiffLoadingChanged);
+    std::optional<DiffResult> diff;
+    try {
+        diff = co_await repository->diff().diff(*entry, key.side == DiffSide::staged, key.ignoreWhitespace);
+    } catch (const std::exception& error) {
+        qCWarning(lcGitRepository, "Diff of %s failed: %s", qUtf8Printable(key.path),
+                  qUtf8Printable(failureText(error)));
+    }
+    if (!self)
+        co_return;
+    if (diff)
+        m_diffCache.store(WorkingDiffCache::Entry{*diff, *entry, generation}, key);
+    // Only the newest load of the selection that is still current shows.
+    const bool stillSelected = m_selectedPath == key.path && m_selectedSide == key.side
+                               && m_ignoreWhitespace == key.ignoreWhitespace && load == m_diffLoadCount;
+    if (!stillSelected)
+        co_return;
+    applyDiff(std::move(diff), key);
+    publish(this, m_isDiffLoading, false, &WorkingCopyViewModel::isDiffLoadingChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::loadConflictVersions(StatusEntry entry)
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const qint64 load = m_diffLoadCount;
+    applyDiff(std::nullopt, std::nullopt);
+    publish(this, m_isDiffLoading, true, &WorkingCopyViewModel::isDiffLoadingChanged);
+    std::optional<ConflictVersions> versions;
+    try {
+        versions = co_await repository->workingTree().conflictVersions(entry.path);
+    } catch (const std::exception& error) {
+        if (self)
+            fail(error);
+    }
+    if (!self || load != m_diffLoadCount || m_selectedPath != entry.path)
+        co_return;
+    publish(this, m_conflictVersions, std::move(versions), &WorkingCopyViewModel::conflictVersionsChanged);
+    publish(this, m_isDiffLoading, false, &WorkingCopyViewModel::isDiffLoadingChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::stageAndUnstage(QStringList toStage, QStringList toUnstage)
+{
+    if (toStage.isEmpty() && toUnstage.isEmpty())
+        co_return;
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const PallixKitAction action = toStage.isEmpty() ? PallixKitAction::unstage : PallixKitAction::stage;
+    const qsizetype files = toStage.size() + toUnstage.size();
+    bool succeeded = true;
+    {
+        // One undo entry for both halves; a single file keeps the write's own title.
+        const RepositoryWrites::Group group = repository->writes().grouping(
+            files == 1 ? QString() : QStringLiteral("Stage and Unstage %1 Files").arg(files));
+        try {
+            if (!toStage.isEmpty())
+                co_await repository->workingTree().stage(toStage);
+            if (!toUnstage.isEmpty())
+                co_await repository->workingTree().unstage(toUnstage);
+        } catch (const std::exception& error) {
+            succeeded = false;
+            if (self)
+                fail(error);
+        }
+    }
+    if (!self)
+        co_return;
+    report(action, succeeded);
+    co_await reloadAfterChange();
+}
+
+void WorkingCopyViewModel::requestDiscard(QList<StatusEntry> entries)
+{
+    std::optional<QList<StatusEntry>> pending;
+    if (!entries.isEmpty())
+        pending = std::move(entries);
+    publish(this, m_pendingDiscard, std::move(pending), &WorkingCopyViewModel::pendingDiscardChanged);
+}
+
+void WorkingCopyViewModel::cancelDiscard()
+{
+    publish(this, m_pendingDiscard, std::nullopt, &WorkingCopyViewModel::pendingDiscardChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::confirmDiscard()
+{
+    if (!m_pendingDiscard)
+        co_return;
+    const QStringList paths = pathsOf(*m_pendingDiscard);
+    cancelDiscard();
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    bool succeeded = true;
+    try {
+        co_await repository->workingTree().discardChanges(paths);
+    } catch (const std::exception& error) {
+        succeeded = false;
+        if (self)
+            fail(error);
+    }
+    if (!self)
+        co_return;
+    report(PallixKitAction::discard, succeeded);
+    co_await reloadAfterChange();
+}
+
+QCoro::Task<void> WorkingCopyViewModel::resolveConflict(QString path, ConflictSide side)
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    bool succeeded = true;
+    try {
+        co_await repository->workingTree().resolveConflict(path, side);
+    } catch (const std::exception& error) {
+        succeeded = false;
+        if (self)
+            fail(error);
+    }
+    if (!self)
+        co_return;
+    report(PallixKitAction::resolveConflict, succeeded);
+    co_await reloadAfterChange();
+}
+
+void WorkingCopyViewModel::setCommitSubject(const QString& subject)
+{
+    publish(this, m_commitSubject, subject, &WorkingCopyViewModel::commitSubjectChanged);
+}
+
+void WorkingCopyViewModel::setCommitBody(const QString& body)
+{
+    publish(this, m_commitBody, body, &WorkingCopyViewModel::commitBodyChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::setAmend(bool amend)
+{
+    publish(this, m_isAmend, amend, &WorkingCopyViewModel::isAmendChanged);
+    if (!amend) {
+        if (m_amendPrefill && m_commitSubject == m_amendPrefill->first && m_commitBody == m_amendPrefill->second) {
+            setCommitSubject(QString());
+            setCommitBody(QString());
+        }
+        m_amendPrefill.reset();
+        co_return;
+    }
+    if (hasSubject())
+        co_return;
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    std::optional<CommitInfo> head;
+    try {
+        head = co_await repository->history().commitDetail(QStringLiteral("HEAD"));
+    } catch (const std::exception& error) {
+        if (self)
+            fail(error);
+    }
+    // Typed meanwhile, or turned off again: the composer is the user's.
+    if (!self || !head || !m_isAmend || hasSubject())
+        co_return;
+    const QString body = head->body.value_or(QString());
+    setCommitSubject(head->summary);
+    setCommitBody(body);
+    m_amendPrefill = AmendPrefill{head->summary, body};
+}
+
+void WorkingCopyViewModel::setSignOff(bool signOff)
+{
+    publish(this, m_signOff, signOff, &WorkingCopyViewModel::signOffChanged);
+}
+
+void WorkingCopyViewModel::setSignCommit(bool sign)
+{
+    publish(this, m_signCommit, sign, &WorkingCopyViewModel::signCommitChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::setIgnoreWhitespace(bool ignore)
+{
+    if (publish(this, m_ignoreWhitespace, ignore, &WorkingCopyViewModel::ignoreWhitespaceChanged))
+        co_await loadDiff();
+}
+
+QCoro::Task<void> WorkingCopyViewModel::setFileViewMode(FileViewMode mode)
+{
+    if (!publish(this, m_fileViewMode, mode, &WorkingCopyViewModel::fileViewModeChanged))
+        co_return;
+    if (mode != FileViewMode::allFiles || !m_trackedFilesAreStale)
+        co_return;
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    m_trackedFilesAreStale = false;
+    QStringList files;
+    try {
+        files = co_await repository->workingTree().listTrackedFiles();
+    } catch (const std::exception& error) {
+        if (self)
+            fail(error);
+    }
+    if (self)
+        publish(this, m_allTrackedFiles, std::move(files), &WorkingCopyViewModel::allTrackedFilesChanged);
+}
+
+void WorkingCopyViewModel::setShowOnlyConflicts(bool only)
+{
+    publish(this, m_showOnlyConflicts, only, &WorkingCopyViewModel::showOnlyConflictsChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::commit()
+{
+    if (!canCommit()) {
+        if (!hasSubject())
+            publish(this, m_errorMessage, std::optional<QString>(QStringLiteral("Please enter a commit subject.")),
+                    &WorkingCopyViewModel::errorMessageChanged);
+        co_return;
+    }
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    publish(this, m_isCommitting, true, &WorkingCopyViewModel::isCommittingChanged);
+    const bool amend = m_isAmend;
+    const PallixKitAction action = amend ? PallixKitAction::amend : PallixKitAction::commit;
+    const QString subject = trimmedText(m_commitSubject);
+    const QString body = trimmedText(m_commitBody);
+    bool succeeded = true;
+    try {
+        co_await repository->history().commit(subject, body, amend, m_signCommit, m_signOff);
+    } catch (const std::exception& error) {
+        succeeded = false;
+        if (self)
+            fail(error);
+    }
+    if (!self)
+        co_return;
+    publish(this, m_isCommitting, false, &WorkingCopyViewModel::isCommittingChanged);
+    report(action, succeeded);
+    if (!succeeded)
+        co_return;
+    setCommitSubject(QString());
+    setCommitBody(QString());
+    publish(this, m_isAmend, false, &WorkingCopyViewModel::isAmendChanged);
+    m_amendPrefill.reset();
+    m_didPrefillGitTemplate = false;
+    co_await reloadAfterChange();
+}
+
+void WorkingCopyViewModel::dismissError()
+{
+    publish(this, m_errorMessage, std::nullopt, &WorkingCopyViewModel::errorMessageChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::reloadAfterChange()
+{
+    if (onRepositoryChanged)
+        co_await onRepositoryChanged();
+    else
+        co_await refresh();
+}
+
+void WorkingCopyViewModel::report(PallixKitAction action, bool succeeded)
+{
+    if (onAction)
+        onAction(action, succeeded);
+}
+
+void WorkingCopyViewModel::fail(const std::exception& error)
+{
+    publish(this, m_errorMessage, std::optional<QString>(failureText(error)),
+            &WorkingCopyViewModel::errorMessageChanged);
+}
+
+}  // namespace pallix
