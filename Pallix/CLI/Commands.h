@@ -32,6 +32,14 @@ QCoro::Task<int> trackedFilesCommand(CliContext& context);
 QCoro::Task<int> refsCommand(CliContext& context);
 QCoro::Task<int> branchTreeCommand(CliContext& context);
 QCoro::Task<int> changesCommand(CliContext& context);
+QCoro::Task<int> hunksCommand(CliContext& context);
+QCoro::Task<int> stageHunkCommand(CliContext& context);
+QCoro::Task<int> unstageHunkCommand(CliContext& context);
+QCoro::Task<int> discardHunkCommand(CliContext& context);
+QCoro::Task<int> stageLinesCommand(CliContext& context);
+QCoro::Task<int> unstageLinesCommand(CliContext& context);
+QCoro::Task<int> discardLinesCommand(CliContext& context);
+QCoro::Task<int> savePatchCommand(CliContext& context);
 
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);

@@ -5,7 +5,11 @@
 #include "Records/StatusEntry.h"
 
 #include <QByteArray>
+#include "Records/DiffResult.h"
+#include "Records/HunkAction.h"
+
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -37,6 +41,12 @@ public:
     // index (`toIndex`) or to the work tree, reversed when `reverse`. A patch
     // git refuses fails with GitRepositoryError::applyPatchFailed.
     virtual QCoro::Task<void> applyPatchText(QByteArray patch, bool toIndex, bool reverse) = 0;
+    // Stages, unstages or discards hunk `hunkIndex` of `diff`, or only its
+    // lines `lineIds` (the line actions; none chosen: every changed line), by
+    // applying a patch built from the diff's own bytes. A diff that no longer
+    // matches the file fails with applyPatchFailed and changes nothing.
+    virtual QCoro::Task<void> applyHunk(HunkAction action, DiffResult diff, qsizetype hunkIndex,
+                                        QSet<QString> lineIds) = 0;
     // Applies the patch file at `file` (an absolute path) to the work tree,
     // and to the index too when `toIndex`; `checkOnly` only tests whether it
     // applies. Refusal fails with GitRepositoryError::applyPatchFailed.

@@ -4,6 +4,7 @@
 #include "Repository/WorkingTreeCommands.h"
 
 #include "Core/Logging.h"
+#include "Parsers/PatchBuilder.h"
 #include "Git/GitRepositoryError.h"
 #include "Git/GitShellError.h"
 #include "Parsers/FileListParser.h"
@@ -230,6 +231,39 @@ QCoro::Task<void> WorkingTreeCommands::applyPatchText(QByteArray patch, bool toI
         arguments.append(QStringLiteral("--reverse"));
     arguments << QStringLiteral("--whitespace=nowarn") << QStringLiteral("-");
     const ShellResult result = co_await shell().run(arguments, Environment(), patch);
+    if (!result.succeeded())
+        throw patchFailure(result);
+}
+
+QCoro::Task<void> WorkingTreeCommands::applyHunk(HunkAction action, DiffResult diff, qsizetype hunkIndex,
+                                                 QSet<QString> lineIds)
+{
+    const auto alive = keepAlive();
+    const WriteScope write = beginWrite(QStringLiteral("applyHunk"));
+    // Staging goes forward onto the index; unstaging and discarding take the
+    // change back out of the index or the work tree.
+    const bool toIndex = action != HunkAction::discardHunk && action != HunkAction::discardLines;
+    const PatchBuilder::Direction direction = action == HunkAction::stageHunk || action == HunkAction::stageLines
+                                                  ? PatchBuilder::Direction::forward
+                                                  : PatchBuilder::Direction::reverse;
+    std::optional<QByteArray> patch;
+    if (actsOnLines(action)) {
+        if (lineIds.isEmpty() && hunkIndex >= 0 && hunkIndex < diff.hunks.size()) {
+            for (const DiffLine& line : std::as_const(diff.hunks[hunkIndex].lines)) {
+                if (line.type != DiffLineType::context)
+                    lineIds.insert(line.id);
+            }
+        }
+        patch = PatchBuilder::linesPatch(diff, hunkIndex, lineIds, direction);
+    } else {
+        patch = PatchBuilder::hunkPatch(diff, hunkIndex);
+    }
+    if (!patch)
+        throw GitRepositoryError::applyPatchFailed(QStringLiteral("There is no change to apply."));
+    qCInfo(lcGitRepository, "Applying a hunk of %s to the %s in %s", qUtf8Printable(diff.filePath),
+           toIndex ? "index" : "work tree", logName().constData());
+    const ShellResult result = co_await shell().run(PatchBuilder::applyArguments(toIndex, direction), Environment(),
+                                                    *patch);
     if (!result.succeeded())
         throw patchFailure(result);
 }

@@ -22,6 +22,7 @@ public:
     QCoro::Task<void> unstageAll() override;
     QCoro::Task<void> discardChanges(QStringList paths) override;
     QCoro::Task<void> applyPatchText(QByteArray patch, bool toIndex, bool reverse) override;
+    QCoro::Task<void> applyHunk(HunkAction action, DiffResult diff, qsizetype hunkIndex, QSet<QString> lineIds) override;
     QCoro::Task<void> applyPatch(QString file, bool toIndex, bool checkOnly) override;
     QCoro::Task<void> stopTracking(QStringList paths) override;
     QCoro::Task<void> moveFile(QString from, QString to) override;

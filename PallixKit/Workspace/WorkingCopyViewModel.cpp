@@ -5,6 +5,7 @@
 #include "Core/Published.h"
 
 #include <QPointer>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -85,7 +86,28 @@ QStringList pathsOf(const QList<StatusEntry>& entries)
     return paths;
 }
 
+PallixKitAction reportedAs(HunkAction action)
+{
+    switch (action) {
+    case HunkAction::stageHunk: return PallixKitAction::stageHunk;
+    case HunkAction::unstageHunk: return PallixKitAction::unstageHunk;
+    case HunkAction::discardHunk: return PallixKitAction::discardHunk;
+    case HunkAction::stageLines: return PallixKitAction::stageLines;
+    case HunkAction::unstageLines: return PallixKitAction::unstageLines;
+    case HunkAction::discardLines: return PallixKitAction::discardLines;
+    }
+    return PallixKitAction::stageHunk;
+}
+
+const QString warnOnHunkDiscardKey = QStringLiteral("warnOnHunkDiscard");
+
 }  // namespace
+
+QString PendingHunkDiscard::title() const
+{
+    return action == HunkAction::discardLines ? QStringLiteral("Discard the selected lines?")
+                                              : QStringLiteral("Discard this hunk?");
+}
 
 WorkingCopyViewModel::WorkingCopyViewModel(std::shared_ptr<GitRepositoryProtocol> repository,
                                            GitUndoManager* undoManager, QObject* parent)
@@ -503,6 +525,116 @@ QCoro::Task<void> WorkingCopyViewModel::resolveConflict(QString path, ConflictSi
         co_return;
     report(PallixKitAction::resolveConflict, succeeded);
     co_await reloadAfterChange();
+}
+
+bool WorkingCopyViewModel::warnsOnHunkDiscard() const
+{
+    if (!m_defaults)
+        return true;
+    const std::optional<QVariant> stored = m_defaults->value(Defaults::moduleKey(warnOnHunkDiscardKey));
+    if (!stored)
+        return true;
+    if (stored->typeId() == QMetaType::Bool)
+        return stored->toBool();
+    // A settings file keeps booleans as the words "true" and "false".
+    const QString word = stored->toString();
+    if (word == QLatin1String("false"))
+        return false;
+    return true;
+}
+
+QCoro::Task<void> WorkingCopyViewModel::performHunkAction(HunkAction action, HunkData hunk, QList<DiffLine> lines)
+{
+    if (!m_selectedPath || !entryAt(*m_selectedPath) || !m_currentDiff)
+        co_return;
+    PendingHunkDiscard request{action, std::move(hunk), std::move(lines), *m_selectedPath, *m_currentDiff};
+    if (isDiscard(action) && warnsOnHunkDiscard()) {
+        publish(this, m_pendingHunkDiscard, std::optional<PendingHunkDiscard>(std::move(request)),
+                &WorkingCopyViewModel::pendingHunkDiscardChanged);
+        co_return;
+    }
+    co_await runHunkAction(std::move(request));
+}
+
+QCoro::Task<void> WorkingCopyViewModel::confirmHunkDiscard(bool stopAsking)
+{
+    if (!m_pendingHunkDiscard)
+        co_return;
+    PendingHunkDiscard request = std::move(*m_pendingHunkDiscard);
+    cancelHunkDiscard();
+    if (stopAsking && m_defaults)
+        m_defaults->setValue(Defaults::moduleKey(warnOnHunkDiscardKey), false);
+    co_await runHunkAction(std::move(request));
+}
+
+void WorkingCopyViewModel::cancelHunkDiscard()
+{
+    publish(this, m_pendingHunkDiscard, std::nullopt, &WorkingCopyViewModel::pendingHunkDiscardChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::runHunkAction(PendingHunkDiscard request)
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    qsizetype hunkIndex = -1;
+    for (qsizetype i = 0; i < request.diff.hunks.size(); ++i) {
+        if (request.diff.hunks[i].id == request.hunk.id)
+            hunkIndex = i;
+    }
+    QSet<QString> lineIds;
+    for (const DiffLine& line : std::as_const(request.lines))
+        lineIds.insert(line.id);
+    bool succeeded = true;
+    try {
+        co_await repository->workingTree().applyHunk(request.action, request.diff, hunkIndex, lineIds);
+    } catch (const std::exception& error) {
+        succeeded = false;
+        if (self)
+            fail(error);
+    }
+    if (!self)
+        co_return;
+    report(reportedAs(request.action), succeeded);
+    co_await reloadAfterChange();
+}
+
+QString WorkingCopyViewModel::suggestedPatchName(const QStringList& paths, const std::optional<QString>& branch) const
+{
+    if (paths.size() == 1)
+        return paths.first().section(QLatin1Char('/'), -1) + QStringLiteral(".patch");
+    QString name = branch.value_or(QStringLiteral("changes"));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name + QStringLiteral(".patch");
+}
+
+QCoro::Task<bool> WorkingCopyViewModel::savePatch(QStringList paths, DiffSide side, QString file)
+{
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    QByteArray text;
+    try {
+        text = co_await repository->diff().patch(paths, side == DiffSide::staged);
+    } catch (const std::exception& error) {
+        if (self)
+            fail(error);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    if (text.isEmpty()) {
+        publish(this, m_errorMessage,
+                std::optional<QString>(QStringLiteral("The selected files have no textual changes to put in a patch.")),
+                &WorkingCopyViewModel::errorMessageChanged);
+        co_return false;
+    }
+    // The patch keeps the files' own bytes; written whole or not at all.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
+        publish(this, m_errorMessage, std::optional<QString>(out.errorString()),
+                &WorkingCopyViewModel::errorMessageChanged);
+        co_return false;
+    }
+    co_return true;
 }
 
 void WorkingCopyViewModel::setCommitSubject(const QString& subject)

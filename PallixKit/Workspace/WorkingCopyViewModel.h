@@ -6,8 +6,10 @@
 #include "Records/ConflictSide.h"
 #include "Records/ConflictVersions.h"
 #include "Records/DiffResult.h"
+#include "Records/HunkAction.h"
 #include "Records/StatusEntry.h"
 #include "Repository/GitRepositoryProtocol.h"
+#include "Settings/Defaults.h"
 #include "Workspace/DiffSide.h"
 #include "Workspace/FileViewMode.h"
 #include "Workspace/OperationContext.h"
@@ -27,6 +29,20 @@
 namespace pallix {
 
 class GitUndoManager;
+
+// A discard of a hunk or of lines, waiting for the user's confirmation.
+struct PendingHunkDiscard {
+    HunkAction action = HunkAction::discardHunk;
+    HunkData hunk;
+    QList<DiffLine> lines;  // empty for the whole hunk
+    QString path;
+    DiffResult diff;  // the diff the hunk was shown in, which the patch is built from
+
+    // "Discard this hunk?" or "Discard the selected lines?".
+    QString title() const;
+
+    bool operator==(const PendingHunkDiscard&) const = default;
+};
 
 // The working-copy screen: the changed files in staged, unstaged and
 // conflicted groups, the selected file and its diff, staging, unstaging and
@@ -88,6 +104,7 @@ public:
     const QList<CommitInfo>& cachedRecentCommits() const { return m_cachedRecentCommits; }
     bool hasLoadedStatus() const { return m_hasLoadedStatus; }
     const std::optional<QList<StatusEntry>>& pendingDiscard() const { return m_pendingDiscard; }
+    const std::optional<PendingHunkDiscard>& pendingHunkDiscard() const { return m_pendingHunkDiscard; }
     bool isChoosingPatch() const { return m_isChoosingPatch; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
@@ -127,6 +144,26 @@ public:
 
     QCoro::Task<void> resolveConflict(QString path, ConflictSide side);
 
+    // The preferences store that holds "warnOnHunkDiscard"; without one the
+    // model asks before every discard.
+    void setDefaults(Defaults* defaults) { m_defaults = defaults; }
+    // "warnOnHunkDiscard": missing or not a boolean reads as true.
+    bool warnsOnHunkDiscard() const;
+    // Stages, unstages or discards a hunk of the shown diff, or lines of it
+    // (none given: every changed line). A discard waits for confirmation
+    // while the preference asks for one.
+    QCoro::Task<void> performHunkAction(HunkAction action, HunkData hunk, QList<DiffLine> lines);
+    // `stopAsking` writes false under "warnOnHunkDiscard".
+    QCoro::Task<void> confirmHunkDiscard(bool stopAsking);
+    void cancelHunkDiscard();
+
+    // "<file>.patch" for one file, else "<branch>.patch" ("/" as "-"), or
+    // "changes.patch" without a branch.
+    QString suggestedPatchName(const QStringList& paths, const std::optional<QString>& branch) const;
+    // Writes the patch of `paths` on `side` to `file`, whole or not at all.
+    // Returns whether it was written; errorMessage says why not.
+    QCoro::Task<bool> savePatch(QStringList paths, DiffSide side, QString file);
+
     void setCommitSubject(const QString& subject);
     void setCommitBody(const QString& body);
     // Turning amend on with no subject typed fills the composer from HEAD;
@@ -163,9 +200,11 @@ Q_SIGNALS:
     void cachedRecentCommitsChanged();
     void hasLoadedStatusChanged();
     void pendingDiscardChanged();
+    void pendingHunkDiscardChanged();
     void errorMessageChanged();
 
 private:
+    QCoro::Task<void> runHunkAction(PendingHunkDiscard request);
     QCoro::Task<void> runRefresh();
     QCoro::Task<void> loadComposerContext();
     QCoro::Task<std::optional<OperationContext>> readOperationContext();
@@ -213,6 +252,8 @@ private:
     QList<CommitInfo> m_cachedRecentCommits;
     bool m_hasLoadedStatus = false;
     std::optional<QList<StatusEntry>> m_pendingDiscard;
+    std::optional<PendingHunkDiscard> m_pendingHunkDiscard;
+    Defaults* m_defaults = nullptr;
     bool m_isChoosingPatch = false;
     std::optional<QString> m_errorMessage;
 
