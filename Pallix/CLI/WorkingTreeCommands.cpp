@@ -4,7 +4,9 @@
 #include "WriteCommandSupport.h"
 
 #include "CliServices.h"
+#include "Git/GitRepositoryError.h"
 #include "Repository/GitRepository.h"
+#include "Workspace/WorkingCopyViewModel.h"
 
 #include <QJsonArray>
 
@@ -177,8 +179,20 @@ QCoro::Task<int> applyPatchCommand(CliContext& context)
     const bool checkOnly = context.takeFlag(QStringLiteral("--check"));
     const QString file = requireArgument(context, usage);
     context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    co_await repository->workingTree().applyPatch(file, toIndex, checkOnly);
+    // As the working-copy screen applies one: checked first, applied only
+    // when it applies.
+    const std::shared_ptr<GitRepository> repository = co_await openRepository(context);
+    WorkingCopyViewModel model(repository);
+    model.onRepositoryChanged = []() -> QCoro::Task<void> { co_return; };
+    co_await model.choosePatchFile(file);
+    co_await model.setPatchTargetIsIndex(toIndex);
+    if (model.patchApply()->check == PatchApplyRequest::Check::fails)
+        throw GitRepositoryError::applyPatchFailed(model.patchApply()->failure);
+    if (!checkOnly) {
+        co_await model.applyChosenPatch();
+        if (model.patchApply())
+            throw GitRepositoryError::applyPatchFailed(model.patchApply()->failure);
+    }
     printDone(context, checkOnly ? QStringLiteral("The patch applies.") : QStringLiteral("Applied %1.").arg(file),
               operation("apply-patch", {{"file", file}, {"checkOnly", checkOnly}}));
     co_return 0;

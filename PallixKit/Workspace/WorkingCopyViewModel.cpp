@@ -3,6 +3,7 @@
 #include "Core/Error.h"
 #include "Core/Logging.h"
 #include "Core/Published.h"
+#include "Git/GitRepositoryError.h"
 
 #include <QPointer>
 #include <QSaveFile>
@@ -100,6 +101,18 @@ PallixKitAction reportedAs(HunkAction action)
 }
 
 const QString warnOnHunkDiscardKey = QStringLiteral("warnOnHunkDiscard");
+
+// Why a patch does not apply: git's own words when it gave some, without
+// the sentence around them.
+QString patchFailureText(const std::exception& error)
+{
+    if (const auto* repositoryError = dynamic_cast<const GitRepositoryError*>(&error)) {
+        if (repositoryError->kind() == GitRepositoryError::Kind::applyPatchFailed
+            && !repositoryError->message().isEmpty())
+            return repositoryError->message();
+    }
+    return failureText(error);
+}
 
 }  // namespace
 
@@ -596,6 +609,100 @@ QCoro::Task<void> WorkingCopyViewModel::runHunkAction(PendingHunkDiscard request
         co_return;
     report(reportedAs(request.action), succeeded);
     co_await reloadAfterChange();
+}
+
+void WorkingCopyViewModel::startChoosingPatch()
+{
+    publish(this, m_isChoosingPatch, true, &WorkingCopyViewModel::isChoosingPatchChanged);
+}
+
+void WorkingCopyViewModel::updatePatchApply(const std::function<void(PatchApplyRequest&)>& change)
+{
+    if (!m_patchApply)
+        return;
+    PatchApplyRequest changed = *m_patchApply;
+    change(changed);
+    publish(this, m_patchApply, std::optional<PatchApplyRequest>(std::move(changed)),
+            &WorkingCopyViewModel::patchApplyChanged);
+}
+
+QCoro::Task<void> WorkingCopyViewModel::choosePatchFile(QString file)
+{
+    publish(this, m_isChoosingPatch, false, &WorkingCopyViewModel::isChoosingPatchChanged);
+    PatchApplyRequest request;
+    request.file = std::move(file);
+    publish(this, m_patchApply, std::optional<PatchApplyRequest>(std::move(request)),
+            &WorkingCopyViewModel::patchApplyChanged);
+    co_await checkChosenPatch();
+}
+
+QCoro::Task<void> WorkingCopyViewModel::setPatchTargetIsIndex(bool toIndex)
+{
+    if (!m_patchApply || m_patchApply->toIndex == toIndex)
+        co_return;
+    updatePatchApply([toIndex](PatchApplyRequest& request) { request.toIndex = toIndex; });
+    co_await checkChosenPatch();
+}
+
+QCoro::Task<void> WorkingCopyViewModel::checkChosenPatch()
+{
+    if (!m_patchApply)
+        co_return;
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const PatchApplyRequest checked = *m_patchApply;
+    updatePatchApply([](PatchApplyRequest& request) {
+        request.check = PatchApplyRequest::Check::checking;
+        request.failure.clear();
+    });
+    std::optional<QString> failure;
+    try {
+        co_await repository->workingTree().applyPatch(checked.file, checked.toIndex, true);
+    } catch (const std::exception& error) {
+        failure = patchFailureText(error);
+    }
+    // A check for a file or target that is no longer the chosen one says nothing.
+    if (!self || !m_patchApply || m_patchApply->file != checked.file || m_patchApply->toIndex != checked.toIndex)
+        co_return;
+    updatePatchApply([&failure](PatchApplyRequest& request) {
+        request.check = failure ? PatchApplyRequest::Check::fails : PatchApplyRequest::Check::applies;
+        request.failure = failure.value_or(QString());
+    });
+}
+
+QCoro::Task<void> WorkingCopyViewModel::applyChosenPatch()
+{
+    if (!m_patchApply || m_patchApply->check != PatchApplyRequest::Check::applies || m_patchApply->isApplying)
+        co_return;
+    const QPointer<WorkingCopyViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const PatchApplyRequest request = *m_patchApply;
+    updatePatchApply([](PatchApplyRequest& changed) { changed.isApplying = true; });
+    std::optional<QString> failure;
+    try {
+        co_await repository->workingTree().applyPatch(request.file, request.toIndex, false);
+    } catch (const std::exception& error) {
+        failure = patchFailureText(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        updatePatchApply([&failure](PatchApplyRequest& changed) {
+            changed.isApplying = false;
+            changed.check = PatchApplyRequest::Check::fails;
+            changed.failure = *failure;
+        });
+    } else {
+        dismissPatchApply();
+    }
+    report(PallixKitAction::applyPatch, !failure);
+    co_await reloadAfterChange();
+}
+
+void WorkingCopyViewModel::dismissPatchApply()
+{
+    publish(this, m_patchApply, std::nullopt, &WorkingCopyViewModel::patchApplyChanged);
+    publish(this, m_isChoosingPatch, false, &WorkingCopyViewModel::isChoosingPatchChanged);
 }
 
 QString WorkingCopyViewModel::suggestedPatchName(const QStringList& paths, const std::optional<QString>& branch) const

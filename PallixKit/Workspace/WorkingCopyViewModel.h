@@ -13,6 +13,7 @@
 #include "Workspace/DiffSide.h"
 #include "Workspace/FileViewMode.h"
 #include "Workspace/OperationContext.h"
+#include "Workspace/PatchApplyRequest.h"
 #include "Workspace/PallixKitAction.h"
 #include "Workspace/WorkingDiffCache.h"
 
@@ -106,6 +107,7 @@ public:
     const std::optional<QList<StatusEntry>>& pendingDiscard() const { return m_pendingDiscard; }
     const std::optional<PendingHunkDiscard>& pendingHunkDiscard() const { return m_pendingHunkDiscard; }
     bool isChoosingPatch() const { return m_isChoosingPatch; }
+    const std::optional<PatchApplyRequest>& patchApply() const { return m_patchApply; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
 
@@ -157,6 +159,15 @@ public:
     QCoro::Task<void> confirmHunkDiscard(bool stopAsking);
     void cancelHunkDiscard();
 
+    // Applying a patch file: the view offers a file picker while choosing; a
+    // chosen file is checked at once (and again when the target changes),
+    // and applied only once it is known to apply.
+    void startChoosingPatch();
+    QCoro::Task<void> choosePatchFile(QString file);
+    QCoro::Task<void> setPatchTargetIsIndex(bool toIndex);
+    QCoro::Task<void> applyChosenPatch();
+    void dismissPatchApply();
+
     // "<file>.patch" for one file, else "<branch>.patch" ("/" as "-"), or
     // "changes.patch" without a branch.
     QString suggestedPatchName(const QStringList& paths, const std::optional<QString>& branch) const;
@@ -201,10 +212,14 @@ Q_SIGNALS:
     void hasLoadedStatusChanged();
     void pendingDiscardChanged();
     void pendingHunkDiscardChanged();
+    void patchApplyChanged();
+    void isChoosingPatchChanged();
     void errorMessageChanged();
 
 private:
     QCoro::Task<void> runHunkAction(PendingHunkDiscard request);
+    QCoro::Task<void> checkChosenPatch();
+    void updatePatchApply(const std::function<void(PatchApplyRequest&)>& change);
     QCoro::Task<void> runRefresh();
     QCoro::Task<void> loadComposerContext();
     QCoro::Task<std::optional<OperationContext>> readOperationContext();
@@ -255,6 +270,7 @@ private:
     std::optional<PendingHunkDiscard> m_pendingHunkDiscard;
     Defaults* m_defaults = nullptr;
     bool m_isChoosingPatch = false;
+    std::optional<PatchApplyRequest> m_patchApply;
     std::optional<QString> m_errorMessage;
 
     SharedTask m_refreshRun;

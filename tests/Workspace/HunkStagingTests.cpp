@@ -351,3 +351,45 @@ TEST(SavePatch, NamesTheFileAndRefusesAnEmptyPatch)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchApply, ChecksFirstAppliesOnlyWhatAppliesAndSaysWhyNot)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("f.txt"), "a\n", QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("f.txt"), "b\n");
+    const QByteArray patch = repo.git({QStringLiteral("diff")});
+    repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("f.txt")});
+    repo.writeFile(QStringLiteral("good.patch"), patch);
+    QByteArray broken = patch;
+    broken.replace("-a\n", "-not there\n");
+    repo.writeFile(QStringLiteral("bad.patch"), broken);
+
+    std::shared_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+    WorkingCopyViewModel model(repository);
+    QList<std::pair<PallixKitAction, bool>> reported;
+    model.onAction = [&reported](PallixKitAction action, bool ok) { reported.append({action, ok}); };
+    model.startChoosingPatch();
+    EXPECT_TRUE(model.isChoosingPatch());
+
+    waitForTask(model.choosePatchFile(repo.filePath(QStringLiteral("bad.patch"))));
+    EXPECT_FALSE(model.isChoosingPatch());
+    ASSERT_TRUE(model.patchApply());
+    EXPECT_EQ(model.patchApply()->check, PatchApplyRequest::Check::fails);
+    EXPECT_FALSE(model.patchApply()->failure.isEmpty());
+    EXPECT_FALSE(model.patchApply()->failure.startsWith(QStringLiteral("Failed to apply patch")));
+    waitForTask(model.applyChosenPatch());
+    EXPECT_TRUE(reported.isEmpty()) << "a patch that does not apply is not tried";
+
+    waitForTask(model.choosePatchFile(repo.filePath(QStringLiteral("good.patch"))));
+    EXPECT_EQ(model.patchApply()->check, PatchApplyRequest::Check::applies);
+    waitForTask(model.setPatchTargetIsIndex(true));
+    EXPECT_EQ(model.patchApply()->check, PatchApplyRequest::Check::applies);
+    waitForTask(model.applyChosenPatch());
+    EXPECT_FALSE(model.patchApply());
+    EXPECT_EQ(reported, (QList<std::pair<PallixKitAction, bool>>{{PallixKitAction::applyPatch, true}}));
+    EXPECT_EQ(repo.git({QStringLiteral("show"), QStringLiteral(":f.txt")}), QByteArray("b\n"));
+}
+
+}  // namespace
