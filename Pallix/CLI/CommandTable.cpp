@@ -34,6 +34,10 @@ const QList<CliCommand>& commandTable()
         {"changes", "changes",
          "the working copy as its screen shows it: staged, unstaged and conflicted files, and the commit button",
          &changesCommand},
+        {"auto-fetch", "auto-fetch [--once] [--after SECONDS]",
+         "fetch every remote as the automatic fetch does and print its status text (--after: as it reads that much "
+         "later); without --once, go on every autoFetchMinutes",
+         &autoFetchCommand},
         {"hunks", "hunks PATH [--staged]", "the hunks of a file's unstaged (or staged) diff, lines numbered",
          &hunksCommand},
         {"stage-hunk", "stage-hunk PATH N", "stage hunk N of the file's unstaged diff", &stageHunkCommand},

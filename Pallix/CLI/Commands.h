@@ -32,6 +32,7 @@ QCoro::Task<int> trackedFilesCommand(CliContext& context);
 QCoro::Task<int> refsCommand(CliContext& context);
 QCoro::Task<int> branchTreeCommand(CliContext& context);
 QCoro::Task<int> changesCommand(CliContext& context);
+QCoro::Task<int> autoFetchCommand(CliContext& context);
 QCoro::Task<int> hunksCommand(CliContext& context);
 QCoro::Task<int> stageHunkCommand(CliContext& context);
 QCoro::Task<int> unstageHunkCommand(CliContext& context);

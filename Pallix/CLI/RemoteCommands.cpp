@@ -4,6 +4,9 @@
 
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
+#include "Services/AutoFetchScheduler.h"
+
+#include <QCoro/QCoroSignal>
 
 namespace pallix::cli {
 
@@ -253,6 +256,38 @@ QCoro::Task<int> pullStrategyCommand(CliContext& context)
     const QString name = pullStrategyName(strategy);
     printDone(context, name, QJsonObject{{QStringLiteral("strategy"), name}});
     co_return 0;
+}
+
+}  // namespace pallix::cli
+
+namespace pallix::cli {
+
+// One round of the automatic fetch, and the status bar's text after it:
+// `--after SECONDS` reads the text as it would be that long after the fetch.
+QCoro::Task<int> autoFetchCommand(CliContext& context)
+{
+    const bool once = context.takeFlag(QStringLiteral("--once"));
+    const int after = context.takeIntOption(QStringLiteral("--after")).value_or(0);
+    context.expectNoMoreArguments();
+    const std::shared_ptr<GitRepository> repository = co_await openRepository(context);
+    AutoFetchScheduler scheduler([repository] { return repository->remote().fetch(std::nullopt, {}); },
+                                 repository->displayName(), CliServices::instance().defaults());
+    const auto printStatus = [&context, &scheduler, after] {
+        if (scheduler.lastFetchError())
+            throw CliError(*scheduler.lastFetchError());
+        const qint64 elapsed = scheduler.lastFetchDate()->secsTo(QDateTime::currentDateTimeUtc()) + after;
+        context.print(AutoFetchScheduler::statusText(elapsed));
+    };
+    co_await scheduler.fetchNow();
+    printStatus();
+    if (once)
+        co_return 0;
+    // Goes on as the application would, until it is stopped.
+    scheduler.start();
+    for (;;) {
+        co_await qCoro(&scheduler, &AutoFetchScheduler::fetched);
+        printStatus();
+    }
 }
 
 }  // namespace pallix::cli

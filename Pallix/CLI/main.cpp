@@ -91,8 +91,8 @@ int main(int argc, char** argv)
     // The application and pallix-cli share plain preference keys.
     Defaults::setModulePrefix(QString());
     // Standard error carries only the failure sentence; the library's log
-    // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true".
-    QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false"));
+    // lines can be turned back on with QT_LOGGING_RULES="pallixkit.*=true" (and "pallix.*=true").
+    QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false"));
     installLogRedaction();
     // Arguments are decoded from the bytes the shell passed, so a path that is
     // not UTF-8 reaches git exactly as the user named it.

@@ -35,16 +35,22 @@ std::optional<QVariant> SettingsDefaults::value(const QString& key) const
 
 void SettingsDefaults::setValue(const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&m_lock);
-    m_settings->setValue(escapedKey(key), value);
-    m_settings->sync();
+    {
+        QMutexLocker lock(&m_lock);
+        m_settings->setValue(escapedKey(key), value);
+        m_settings->sync();
+    }
+    notifyChanged(key);
 }
 
 void SettingsDefaults::remove(const QString& key)
 {
-    QMutexLocker lock(&m_lock);
-    m_settings->remove(escapedKey(key));
-    m_settings->sync();
+    {
+        QMutexLocker lock(&m_lock);
+        m_settings->remove(escapedKey(key));
+        m_settings->sync();
+    }
+    notifyChanged(key);
 }
 
 QString SettingsDefaults::filePath() const

@@ -113,8 +113,12 @@ QCoro::Task<void> RemoteCommands::fetch(std::optional<QString> remote, Operation
     const auto alive = keepAlive();
     const WriteScope write = beginWrite(QStringLiteral("fetch"));
     GitArgs arguments({QStringLiteral("fetch"), QStringLiteral("--prune")});
+    // Without a remote git would fetch only the current branch's; every
+    // remote is what is asked for (the automatic fetch, a toolbar Fetch).
     if (remote)
         arguments.revision(*remote, &noSuchRemote);
+    else
+        arguments.add(QStringLiteral("--all"));
     const QString target = remote.value_or(QStringLiteral("all remotes"));
     qCInfo(lcGitRepository, "Fetching %s in %s", qUtf8Printable(target), logName().constData());
     report(progress, QStringLiteral("Fetching ") + target);

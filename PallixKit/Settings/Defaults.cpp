@@ -16,6 +16,25 @@ QString& prefixStorage()
 
 }  // namespace
 
+int Defaults::addObserver(Observer observer)
+{
+    m_observers.emplace(++m_lastObserver, std::move(observer));
+    return m_lastObserver;
+}
+
+void Defaults::removeObserver(int token)
+{
+    m_observers.erase(token);
+}
+
+void Defaults::notifyChanged(const QString& key) const
+{
+    // An observer may remove itself while it is told.
+    const std::map<int, Observer> observers = m_observers;
+    for (const auto& [token, observer] : observers)
+        observer(key);
+}
+
 bool Defaults::boolValue(const QString& key, bool fallback) const
 {
     const std::optional<QVariant> stored = value(key);
@@ -58,11 +77,13 @@ std::optional<QVariant> InMemoryDefaults::value(const QString& key) const
 void InMemoryDefaults::setValue(const QString& key, const QVariant& value)
 {
     m_values.insert(key, value);
+    notifyChanged(key);
 }
 
 void InMemoryDefaults::remove(const QString& key)
 {
     m_values.remove(key);
+    notifyChanged(key);
 }
 
 }  // namespace pallix

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QVariant>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace pallix {
@@ -21,6 +23,12 @@ public:
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
 
+    // Observers hear of every key this store sets or removes, on the thread
+    // that changed it. Returns a token for removeObserver.
+    using Observer = std::function<void(const QString& key)>;
+    int addObserver(Observer observer);
+    void removeObserver(int token);
+
     bool boolValue(const QString& key, bool fallback) const;
     std::optional<QByteArray> dataValue(const QString& key) const;
 
@@ -28,6 +36,14 @@ public:
     static void setModulePrefix(const QString& prefix);
     // `key` with the module prefix in front: what the library reads and writes.
     static QString moduleKey(const QString& key);
+
+protected:
+    // Implementations call this after every change.
+    void notifyChanged(const QString& key) const;
+
+private:
+    std::map<int, Observer> m_observers;
+    int m_lastObserver = 0;
 };
 
 // A store that lives only in memory: for tests, and where nothing may persist.

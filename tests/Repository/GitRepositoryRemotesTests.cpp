@@ -31,7 +31,7 @@ TEST(GitRepositoryRemotes, FetchAndPullVectors)
          {{words("fetch --prune origin")}},
          {QStringLiteral("Fetching origin in r"), QStringLiteral("Fetch complete in r")}},
         {"fetch without a remote", [](GitRepository& r) { return r.remote().fetch(std::nullopt, {}); },
-         {{words("fetch --prune")}},
+         {{words("fetch --prune --all")}},
          {QStringLiteral("Fetching all remotes in r"), QStringLiteral("Fetch complete in r")}},
         {"fast-forward a branch that is not checked out",
          [](GitRepository& r) {
