@@ -28,7 +28,13 @@ QCoro::Task<int> printRead(CliContext& context, Area& (GitRepository::*area)(), 
 
 QCoro::Task<int> statusCommand(CliContext& context)
 {
-    return printRead(context, &GitRepository::workingTree, &WorkingTreeCommands::status);
+    context.expectNoMoreArguments();
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    printValue(context, co_await repository->workingTree().status());
+    // A status slow enough to suggest stale stat data refreshed the index in
+    // the background; the next one is fast once that is done.
+    co_await repository->workingTree().indexRefreshSettled();
+    co_return 0;
 }
 
 QCoro::Task<int> logCommand(CliContext& context)

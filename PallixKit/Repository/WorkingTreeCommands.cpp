@@ -13,6 +13,8 @@
 #include "Repository/RulesFile.h"
 #include "Repository/WorkTreePaths.h"
 
+#include <QElapsedTimer>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -78,10 +80,18 @@ QString ignorePatternForName(const QString& name)
     return pattern;
 }
 
+WorkingTreeCommands::WorkingTreeCommands(RepositoryParts parts)
+    : AreaCommands(parts), m_freshener(std::make_shared<IndexFreshener>(parts.context, parts.writes))
+{
+}
+
 QCoro::Task<QList<StatusEntry>> WorkingTreeCommands::status()
 {
     const auto alive = keepAlive();
+    QElapsedTimer cost;
+    cost.start();
     const ShellResult result = co_await shell().runChecked(StatusParser::arguments());
+    m_freshener->statusTook(std::chrono::milliseconds(cost.elapsed()));
     co_return co_await parseInBackground(result.stdoutData, &StatusParser::parse);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Repository/AreaCommands.h"
+#include "Repository/IndexFreshener.h"
 #include "Repository/RepositoryWorkingTreeOperations.h"
 
 namespace pallix {
@@ -10,7 +11,10 @@ namespace pallix {
 // conflicts.
 class WorkingTreeCommands : public AreaCommands, public RepositoryWorkingTreeOperations {
 public:
-    explicit WorkingTreeCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
+    explicit WorkingTreeCommands(RepositoryParts parts);
+
+    // Waits for the index refresh that a slow status may have started.
+    QCoro::Task<void> indexRefreshSettled() const { return m_freshener->settled(); }
 
     QCoro::Task<QList<StatusEntry>> status() override;
     QCoro::Task<bool> hasUncommittedChanges() override;
@@ -32,6 +36,9 @@ public:
     QCoro::Task<ConflictVersions> conflictVersions(QString path) override;
     QCoro::Task<void> resolveConflict(QString path, ConflictSide side) override;
     QCoro::Task<void> markResolved(QString path) override;
+
+private:
+    std::shared_ptr<IndexFreshener> m_freshener;
 };
 
 }  // namespace pallix

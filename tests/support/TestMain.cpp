@@ -1,3 +1,5 @@
+#include "Repository/IndexFreshener.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -8,5 +10,9 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    // Tests run git on repositories that are open; a background index refresh
+    // (after a status slowed down by a busy machine) would hold the index lock
+    // behind their back. The tests of that refresh turn it back on.
+    pallix::IndexFreshener::setStaleCost(std::chrono::hours(24));
     return RUN_ALL_TESTS();
 }
