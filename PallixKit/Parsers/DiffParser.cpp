@@ -107,7 +107,8 @@ QStringList numstatArguments(const QString& range)
 
 QStringList shortstatArguments(const QString& range)
 {
-    return {QStringLiteral("diff"), QStringLiteral("--shortstat"), range, QStringLiteral("--")};
+    return {QStringLiteral("diff"), QStringLiteral("--shortstat"), QStringLiteral("--no-textconv"),
+            QStringLiteral("--no-ext-diff"), range, QStringLiteral("--")};
 }
 
 QStringList treeArguments(const QString& sha)
