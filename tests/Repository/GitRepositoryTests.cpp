@@ -163,7 +163,11 @@ QString withNuls(QString text)
     return text.replace(QLatin1Char('|'), QLatin1Char('\0'));
 }
 
-const QString aheadBehindFormat = QStringLiteral("--format=%(refname:short)%00%(ahead-behind:refs/heads/main)");
+const QString aheadBehindFormat = QStringLiteral("--format=%(refname)%00%(ahead-behind:refs/heads/main)");
+
+// The base is looked up as a local branch before anything is counted.
+const QStringList baseProbe{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                            QStringLiteral("refs/heads/main")};
 
 }  // namespace
 
@@ -172,12 +176,13 @@ TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
     test::RepositoryOnRecorder fixture;
     auto& runner = fixture.runner;
     auto& repository = fixture.repository;
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.40.1\n"));
     QString branchLines;
     for (int i = 0; i < 30; ++i)
-        branchLines += withNuls(QStringLiteral("refs/heads/b%1|b%1|%2||||\n").arg(i).arg(QString(40, QLatin1Char('c'))));
-    runner->expect({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)%00%(refname:short)%00%(objectname)"
-                                                                   "%00%(upstream)%00%(upstream:track)%00%(HEAD)")},
+        branchLines += withNuls(QStringLiteral("refs/heads/b%1|%2||||\n").arg(i).arg(QString(40, QLatin1Char('c'))));
+    runner->expect({QStringLiteral("for-each-ref"),
+                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(upstream)%00%(upstream:track)%00%(HEAD)")},
                    branchLines);
     for (int i = 0; i < 30; ++i)
         runner->expect({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
@@ -195,13 +200,15 @@ TEST(GitRepositoryAheadBehind, FromGit241OneForEachRefCountsAll)
     test::RepositoryOnRecorder fixture;
     auto& runner = fixture.runner;
     auto& repository = fixture.repository;
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.41.0\n"));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")},
-                   withNuls(QStringLiteral("main|0 0\nfeature|3 1\n")));
+                   withNuls(QStringLiteral("refs/heads/main|0 0\nrefs/heads/feature|3 1\n")));
     const QHash<QString, AheadBehind> counts = waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{3, 1}));
 
     // The version is asked once per repository.
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")}, QString());
     waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     runner->verify();
