@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Marks where groups 6 and 7 insert the list of affected files.
+// Marks where the refusals to overwrite files insert the list of them.
 const QString kFilesPlaceholder = u"{files}"_s;
 
 constexpr int kListedFileCount = 3;

@@ -36,6 +36,8 @@ const QMap<QString, QString>& settings()
         {QStringLiteral("color.transport"), QStringLiteral("never")},
         {QStringLiteral("column.ui"), QStringLiteral("never")},
         {QStringLiteral("core.pager"), QStringLiteral("cat")},
+        // Git's own choice of abbreviation length, as in "index" lines.
+        {QStringLiteral("core.abbrev"), QStringLiteral("auto")},
         // Paths outside -z output are C-quoted, bytes above 0x7f included;
         // QuotedPath turns them back into the bytes git has.
         {QStringLiteral("core.quotePath"), QStringLiteral("true")},

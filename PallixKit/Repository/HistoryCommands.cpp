@@ -240,8 +240,8 @@ QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
         // A patch that is saved is applied later: the stored bytes, never
         // a textconv driver's or an external diff's rendering of them.
         const QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
-                                    QStringLiteral("--no-textconv"), QStringLiteral("--no-ext-diff"),
-                                    QStringLiteral("--binary"), commit};
+                                    QStringLiteral("-M"), QStringLiteral("--no-textconv"),
+                                    QStringLiteral("--no-ext-diff"), QStringLiteral("--binary"), commit};
         patches += (co_await shell.runChecked(arguments)).stdoutData;
     }
     co_return patches;

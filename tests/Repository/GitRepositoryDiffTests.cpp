@@ -616,19 +616,19 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     verify(sha, sha);
     runner.expect(words("show --format= --name-status -M --diff-merges=first-parent --no-color") << sha);
     runner.expect(words("stash show -p -U3 --include-untracked --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ stash@{2}"));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
+    runner.expect(words("diff --binary -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
                   << QStringLiteral("new"));
     runner.expect(words("ls-files --others --exclude-standard -z --") << QStringLiteral("-a file")
                   << QStringLiteral("new"),
                   QStringLiteral("new") + QChar(0));
     runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null new"), {}, 1);
-    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
+    runner.expect(words("diff --binary -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
     verify(QStringLiteral("main"), mainID);
     verify(QStringLiteral("HEAD"), sha);
     runner.expect(words("diff --numstat --no-renames -z --no-textconv --no-ext-diff") << mainID + QStringLiteral("..") + sha);
     verify(QStringLiteral("main"), mainID);
     verify(QStringLiteral("HEAD"), sha);
-    runner.expect(words("diff --shortstat --no-textconv --no-ext-diff") << mainID + QStringLiteral("..") + sha << QStringLiteral("--"));
+    runner.expect(words("diff --shortstat -M --no-textconv --no-ext-diff") << mainID + QStringLiteral("..") + sha << QStringLiteral("--"));
     verify(sha, sha);
     runner.expect(words("ls-tree -r --name-only --full-tree") << sha);
     runner.expect({QStringLiteral("show"), QStringLiteral(":2:-a file")});

@@ -74,8 +74,8 @@ TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder
     const QString aaa(40, QLatin1Char('a'));
     fixture.runner->expect(words("rev-parse --verify --end-of-options bbb^{commit}"), bbb + QLatin1Char('\n'));
     fixture.runner->expect(words("rev-parse --verify --end-of-options aaa^{commit}"), aaa + QLatin1Char('\n'));
-    fixture.runner->expect(words("format-patch -1 --stdout --no-textconv --no-ext-diff --binary") << bbb, QStringLiteral("From bbb\n"));
-    fixture.runner->expect(words("format-patch -1 --stdout --no-textconv --no-ext-diff --binary") << aaa, QStringLiteral("From aaa\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout -M --no-textconv --no-ext-diff --binary") << bbb, QStringLiteral("From bbb\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout -M --no-textconv --no-ext-diff --binary") << aaa, QStringLiteral("From aaa\n"));
     RepositoryLog log;
     EXPECT_EQ(waitForTask(fixture.repository->history().formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
               QByteArray("From bbb\nFrom aaa\n"));

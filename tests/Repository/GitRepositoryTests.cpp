@@ -273,3 +273,31 @@ TEST(GitRepositoryReading, LogPagesAndCommitDetail)
     EXPECT_FALSE(waitForTask(repository->history().isAncestor(ids[0], ids[3])));
     EXPECT_EQ(waitForTask(repository->history().nameRelativeToRefs(ids[1])), QStringLiteral("main~1"));
 }
+
+// The sentence sums git's words up; the words themselves stay in the error.
+TEST(GitRepositoryFailures, KeepGitsTextAsDetails)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("one"));
+    // Two blobs whose SHA-1 ids both start with "6d80".
+    for (const QByteArray& content : {QByteArray("ambiguous 83\n"), QByteArray("ambiguous 258\n")})
+        repo.git({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, content);
+    std::unique_ptr<GitRepository> repository = openRepository(repo);
+
+    try {
+        waitForTask(repository->history().commitDetail(QStringLiteral("6d80")));
+        ADD_FAILURE() << "an ambiguous short hash was read";
+    } catch (const GitRepositoryError& error) {
+        EXPECT_EQ(error.kind(), GitRepositoryError::Kind::ambiguousRevision);
+        EXPECT_EQ(error.name(), QStringLiteral("6d80"));
+        EXPECT_TRUE(error.details().contains(QStringLiteral("hint: The candidates are:"))) << error.details().toStdString();
+    }
+    try {
+        waitForTask(repository->merge().merge(QStringLiteral("HEAD~999")));
+        ADD_FAILURE() << "a merge of nothing succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("No commit, branch or tag named 'HEAD~999' was found."));
+        EXPECT_TRUE(error.details().contains(QStringLiteral("not something we can merge")))
+            << error.details().toStdString();
+    }
+}
