@@ -106,6 +106,7 @@ void separatorBytesInMessages(TempRepo& repo)
 // git's short forms are "heads/x" and "tags/x" when both exist.
 void branchAndTagOfOneName(TempRepo& repo)
 {
+    const QString remote = repo.addRemote();
     repo.createBranch(QStringLiteral("x"));
     repo.commitFileOn(QStringLiteral("x"), QStringLiteral("b.txt"), "b\n", QStringLiteral("on x"));
     repo.tag(QStringLiteral("x"));
@@ -128,6 +129,13 @@ void branchAndTagOfOneName(TempRepo& repo)
     const QJsonValue current = cliJson(repo, {QStringLiteral("state")})[QLatin1String("currentBranch")];
     EXPECT_EQ(current[QLatin1String("id")].toString(), QStringLiteral("refs/heads/x"));
     EXPECT_EQ(current[QLatin1String("name")].toString(), QStringLiteral("x"));
+
+    const CliRun publish = test::cliIn(repo, {QStringLiteral("publish")});
+    EXPECT_EQ(publish.status, 0) << publish.err.toStdString();
+    EXPECT_EQ(repo.gitIn(remote, {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
+                                  QStringLiteral("refs/heads/")})
+                  .stdoutData,
+              "refs/heads/main\nrefs/heads/x\n");
 }
 
 // Commits and tags git and fsck accept: year 10000, offsets beyond a day.
