@@ -19,9 +19,15 @@ void insertOptional(QJsonObject& object, const QString& key, const std::optional
 
 }  // namespace
 
+// Qt's ISO form is empty after year 9999, which git stores as readily as any
+// other; the year is written with as many digits as it has, as git does.
 QString isoDate(const QDateTime& date)
 {
-    return date.toUTC().toString(Qt::ISODate);
+    const QDateTime utc = date.toUTC();
+    const QDate day = utc.date();
+    if (day.year() >= 0 && day.year() <= 9999)
+        return utc.toString(Qt::ISODate);
+    return QString::number(day.year()) + utc.toString(QStringLiteral("-MM-ddTHH:mm:ssZ"));
 }
 
 QJsonObject toJson(const CommitInfo& commit)

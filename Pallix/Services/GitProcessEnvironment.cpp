@@ -65,8 +65,8 @@ QStringList GitProcessEnvironment::remoteURLs(const GitNetworkCommand& command, 
     const RemoteURLConfig remotes = RemoteURLConfig::parse(config, gitmodules);
     QString branch;
     if (remotes.needsCurrentBranch(command))
-        branch = QString::fromUtf8(
-            outputOf(m_gitPath, RemoteURLConfig::currentBranchArguments(), directory, environment).trimmed());
+        branch = RemoteURLConfig::currentBranchName(
+            outputOf(m_gitPath, RemoteURLConfig::currentBranchArguments(), directory, environment));
     return remotes.urlsFor(command, branch);
 }
 

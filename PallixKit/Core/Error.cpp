@@ -2,6 +2,11 @@
 
 namespace pallix {
 
+QString Error::details() const
+{
+    return {};
+}
+
 const char* Error::what() const noexcept
 {
     try {

@@ -3,6 +3,7 @@
 #include "Git/RedactedURL.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace pallix::GitErrorMessage {
@@ -11,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Marks where groups 6 and 7 insert the list of affected files.
+// Marks where the refusals to overwrite files insert the list of them.
 const QString kFilesPlaceholder = u"{files}"_s;
 
 constexpr int kListedFileCount = 3;
@@ -77,6 +78,46 @@ const QList<Group>& groups()
     return table;
 }
 
+// Git's ways of saying that a revision it was given names nothing, each
+// capturing the name; the first that matches decides.
+struct RevisionRule {
+    QRegularExpression pattern;
+    QString sentence;  // "%1" is the name
+};
+
+const QString noSuchRevision = u"No commit, branch or tag named '%1' was found."_s;
+
+const QList<RevisionRule>& revisionRules()
+{
+    static const QList<RevisionRule> rules{
+        // Checked first: git goes on to call the name unknown as well.
+        {QRegularExpression(u"short (?:object ID|SHA1) (\\S+) is ambiguous"_s),
+         u"The short hash '%1' matches more than one object; give more of its characters."_s},
+        {QRegularExpression(u"ambiguous argument '([^'\\n]*)': unknown revision"_s), noSuchRevision},
+        {QRegularExpression(u"bad revision '([^'\\n]*)'"_s), noSuchRevision},
+        {QRegularExpression(u"invalid reference: ([^\\n]*)"_s), noSuchRevision},
+        {QRegularExpression(u"[Nn]ot a valid object name:? '([^'\\n]*)'"_s), noSuchRevision},
+        {QRegularExpression(u"[Nn]ot a valid object name:? ([^'\\n]+?)\\.?$"_s,
+                            QRegularExpression::MultilineOption),
+         noSuchRevision},
+        {QRegularExpression(u"Failed to resolve '([^'\\n]*)' as a valid ref"_s), noSuchRevision},
+        {QRegularExpression(u"invalid upstream '([^'\\n]*)'"_s), noSuchRevision},
+        {QRegularExpression(u"^merge: ([^\\n]*) - not something we can merge"_s, QRegularExpression::MultilineOption),
+         noSuchRevision},
+    };
+    return rules;
+}
+
+std::optional<QString> revisionSentence(const QString& stderrText)
+{
+    for (const RevisionRule& rule : revisionRules()) {
+        const QRegularExpressionMatch match = rule.pattern.match(stderrText);
+        if (match.hasMatch())
+            return rule.sentence.arg(match.captured(1));
+    }
+    return std::nullopt;
+}
+
 bool containsAll(const QString& text, const QStringList& patterns)
 {
     for (const QString& pattern : patterns) {
@@ -109,7 +150,7 @@ QStringList nonEmptyLines(const QString& text)
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
 
-// F1-F3: git lists the affected files indented by a tab.
+// Git lists the files a refusal is about below it, each indented by a tab.
 QString fileList(const QString& stderrText)
 {
     QStringList names;
@@ -163,7 +204,12 @@ std::optional<QString> known(const QString& stderrText)
             sentence.replace(kFilesPlaceholder, fileList(stderrText));
         return sentence;
     }
-    return std::nullopt;
+    return revisionSentence(stderrText);
+}
+
+bool isAmbiguousRevision(const QString& stderrText)
+{
+    return revisionRules().first().pattern.match(stderrText).hasMatch();
 }
 
 std::optional<QString> cleanedLines(const QString& stderrText)

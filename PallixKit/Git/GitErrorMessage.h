@@ -14,7 +14,12 @@ namespace pallix::GitErrorMessage {
 QString message(const QString& command, const QString& stderrText);
 
 // The sentence for a recognised failure (first matching group), or none.
+// A revision that names nothing, or a short hash of several objects, gets a
+// sentence naming it instead of git's lines and hints.
 std::optional<QString> known(const QString& stderrText);
+
+// Whether git refused a short hash because more than one object starts with it.
+bool isAmbiguousRevision(const QString& stderrText);
 
 // Git's meaningful lines with hints, progress and prefixes removed, or none.
 std::optional<QString> cleanedLines(const QString& stderrText);

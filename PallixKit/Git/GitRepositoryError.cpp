@@ -167,10 +167,29 @@ GitRepositoryError GitRepositoryError::interrupted()
     return GitRepositoryError(Kind::interrupted);
 }
 
+GitRepositoryError GitRepositoryError::ambiguousRevision(const QString& name)
+{
+    GitRepositoryError error(Kind::ambiguousRevision);
+    error.m_name = name;
+    return error;
+}
+
+GitRepositoryError GitRepositoryError::withDetails(const QString& details) const
+{
+    GitRepositoryError error = *this;
+    error.m_details = details.trimmed();
+    return error;
+}
+
 // A name or message may be a remote's URL with a token in it.
 QString GitRepositoryError::description() const
 {
     return redactedURL(sentence());
+}
+
+QString GitRepositoryError::details() const
+{
+    return redactedURL(m_details);
 }
 
 QString GitRepositoryError::sentence() const
@@ -226,6 +245,8 @@ QString GitRepositoryError::sentence() const
         return u"Submodule '"_s + m_path + u"' is not initialized."_s;
     case Kind::interrupted:
         return u"Interrupted before the end. Nothing was changed."_s;
+    case Kind::ambiguousRevision:
+        return u"The short hash '"_s + m_name + u"' matches more than one object; give more of its characters."_s;
     }
     Q_UNREACHABLE();
     return {};

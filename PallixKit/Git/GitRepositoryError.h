@@ -35,6 +35,7 @@ public:
         notASubmodule,
         submoduleNotInitialized,
         interrupted,
+        ambiguousRevision,
     };
 
     static GitRepositoryError notAGitRepository(const QString& path);
@@ -72,6 +73,11 @@ public:
     // The program was asked to stop (SIGINT, SIGTERM) and the operation put
     // the repository back as it found it.
     static GitRepositoryError interrupted();
+    // A short hash that more than one object starts with.
+    static GitRepositoryError ambiguousRevision(const QString& name);
+
+    // The same failure with git's own text kept for details().
+    GitRepositoryError withDetails(const QString& details) const;
 
     Kind kind() const { return m_kind; }
     // Payloads; each is empty (or 0) for the cases that do not carry it.
@@ -81,6 +87,7 @@ public:
     int index() const { return m_index; }
 
     QString description() const override;
+    QString details() const override;
 
 private:
     explicit GitRepositoryError(Kind kind) : m_kind(kind) {}
@@ -91,6 +98,7 @@ private:
     QString m_name;
     QString m_message;
     int m_index = 0;
+    QString m_details;
 };
 
 }  // namespace pallix

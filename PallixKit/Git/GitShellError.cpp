@@ -1,6 +1,7 @@
 #include "Git/GitShellError.h"
 
 #include "Git/GitErrorMessage.h"
+#include "Git/RedactedURL.h"
 
 namespace pallix {
 
@@ -28,6 +29,11 @@ GitShellError GitShellError::gitNotFound()
 GitShellError GitShellError::lfsNotInstalled()
 {
     return GitShellError(Kind::lfsNotInstalled);
+}
+
+QString GitShellError::details() const
+{
+    return redactedURL(m_stderrText.trimmed());
 }
 
 QString GitShellError::description() const

@@ -21,6 +21,8 @@ public:
     const QString& path() const { return m_path; }
 
     QString description() const override;
+    // Git's standard error as it was, credentials in URLs masked.
+    QString details() const override;
 
 private:
     explicit GitShellError(Kind kind) : m_kind(kind) {}

@@ -81,7 +81,14 @@ QStringList RemoteURLConfig::gitmodulesArguments()
 
 QStringList RemoteURLConfig::currentBranchArguments()
 {
-    return {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("HEAD")};
+    return {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
+}
+
+QString RemoteURLConfig::currentBranchName(const QByteArray& output)
+{
+    const QString ref = QString::fromUtf8(output).trimmed();
+    const QString heads = QStringLiteral("refs/heads/");
+    return ref.startsWith(heads) && ref.size() > heads.size() ? ref.mid(heads.size()) : QStringLiteral("HEAD");
 }
 
 RemoteURLConfig RemoteURLConfig::parse(const QByteArray& configOutput, const QByteArray& gitmodulesOutput)

@@ -22,8 +22,12 @@ public:
     // The same for the submodule URLs of .gitmodules, which "submodule update
     // --init" copies into the configuration.
     static QStringList gitmodulesArguments();
-    // The current branch's short name; "HEAD" when detached.
+    // The current branch's full ref name; nothing (and a failure) when detached.
     static QStringList currentBranchArguments();
+    // The branch name in that output: the full ref name without "refs/heads/",
+    // never git's short form, which turns into "heads/x" when a tag "x" exists
+    // too. "HEAD" when detached.
+    static QString currentBranchName(const QByteArray& output);
 
     // Reads the output of arguments() and of gitmodulesArguments().
     static RemoteURLConfig parse(const QByteArray& configOutput, const QByteArray& gitmodulesOutput = {});

@@ -73,14 +73,24 @@ inline std::optional<QByteArrayView> afterFields(QByteArrayView data, char separ
     return data.sliced(position);
 }
 
-// A 0x01-terminated record starts with the newline git puts after the previous one.
-inline QByteArrayView trimNewlines(QByteArrayView record)
+// Calls `handle` with the fields of each record of `fieldCount` fields in
+// output where fields and records both end with NUL (git log -z with a
+// NUL-separated format). Counting fields is what cuts records, so no byte a
+// field may hold can split one; a piece left over at the end (output cut
+// short) is no record.
+template <typename Handle>
+void forEachFixedRecord(QByteArrayView output, qsizetype fieldCount, Handle&& handle)
 {
-    while (!record.isEmpty() && record.front() == '\n')
-        record = record.sliced(1);
-    while (!record.isEmpty() && record.back() == '\n')
-        record.chop(1);
-    return record;
+    ByteSplitter pieces(output, '\0');
+    ByteFields fields;
+    QByteArrayView piece;
+    while (pieces.next(piece)) {
+        fields.append(piece);
+        if (fields.size() < fieldCount)
+            continue;
+        handle(fields);
+        fields.clear();
+    }
 }
 
 // Text from git's output; bytes that are not UTF-8 are kept (see LosslessUtf8).

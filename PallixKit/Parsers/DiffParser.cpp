@@ -82,7 +82,10 @@ QStringList stashArguments(int index)
 
 QStringList patchArguments(const QStringList& paths, bool staged)
 {
-    QStringList arguments = QStringList{QStringLiteral("diff"), QStringLiteral("--binary")} + plainDiffOptions();
+    // Renames found as git finds them by default, whatever diff.renames says
+    // (which also steers merges, so it is not overridden for everything).
+    QStringList arguments =
+        QStringList{QStringLiteral("diff"), QStringLiteral("--binary"), QStringLiteral("-M")} + plainDiffOptions();
     if (staged)
         arguments.append(QStringLiteral("--cached"));
     arguments.append(QStringLiteral("--"));
@@ -107,7 +110,8 @@ QStringList numstatArguments(const QString& range)
 
 QStringList shortstatArguments(const QString& range)
 {
-    return {QStringLiteral("diff"), QStringLiteral("--shortstat"), range, QStringLiteral("--")};
+    return {QStringLiteral("diff"), QStringLiteral("--shortstat"), QStringLiteral("-M"), QStringLiteral("--no-textconv"),
+            QStringLiteral("--no-ext-diff"), range, QStringLiteral("--")};
 }
 
 QStringList treeArguments(const QString& sha)

@@ -7,15 +7,21 @@ namespace pallix::LogParser {
 
 namespace {
 
-// Fields are NUL-separated and records end with 0x01, so subjects and bodies
-// with newlines need no escaping. The eleventh field is the signature letter,
-// left empty where it is not needed because %G? makes git verify signatures.
+// Fields are NUL-separated and, with -z, every record ends with a NUL too.
+// Every record has the same number of fields, so records are cut by counting
+// fields: no byte a message may hold (newlines, 0x01) can split one. The
+// eleventh field is the signature letter, left empty where it is not needed
+// because %G? makes git verify signatures. Dates are seconds since 1970,
+// which git prints for any year and any offset.
 const QString logFormat = QStringLiteral(
-    "--format=%H%x00%s%x00%b%x00%an%x00%ae%x00%aI%x00%cn%x00%ce%x00%cI%x00%P%x00%x00%x01");
+    "--format=%H%x00%s%x00%b%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%P%x00");
 const QString detailFormat = QStringLiteral(
-    "--format=%H%x00%s%x00%b%x00%an%x00%ae%x00%aI%x00%cn%x00%ce%x00%cI%x00%P%x00%G?%x00%x01");
+    "--format=%H%x00%s%x00%b%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%P%x00%G?");
 const QString compareFormat = QStringLiteral(
-    "--format=%m%x00%H%x00%s%x00%b%x00%an%x00%ae%x00%aI%x00%cn%x00%ce%x00%cI%x00%P%x00%x00%x01");
+    "--format=%m%x00%H%x00%s%x00%b%x00%an%x00%ae%x00%at%x00%cn%x00%ce%x00%ct%x00%P%x00");
+
+// Whatever encoding a commit was written in, names and messages arrive as UTF-8.
+const QStringList recordOptions = {QStringLiteral("-z"), QStringLiteral("--encoding=UTF-8")};
 
 constexpr int commitFieldCount = 11;
 
@@ -46,8 +52,8 @@ bool isSignedLetter(QByteArrayView letter)
 // `fields` starts at the hash; the caller has checked there are enough.
 std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields)
 {
-    std::optional<QDateTime> authorDate = GitDate::parseBytes(fields[5]);
-    std::optional<QDateTime> committerDate = GitDate::parseBytes(fields[8]);
+    std::optional<QDateTime> authorDate = GitDate::parseEpoch(fields[5]);
+    std::optional<QDateTime> committerDate = GitDate::parseEpoch(fields[8]);
     if (!authorDate || !committerDate || fields[0].isEmpty())
         return std::nullopt;
 
@@ -72,25 +78,13 @@ std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields)
     return commit;
 }
 
-// Calls `handle` with the fields of every non-empty record.
-template <typename Handle>
-void forEachRecord(const QByteArray& output, Handle&& handle)
-{
-    ByteSplitter records(output, '\x01');
-    QByteArrayView record;
-    while (records.next(record)) {
-        record = trimNewlines(record);
-        if (!record.isEmpty())
-            handle(splitFields(record, '\0'));
-    }
-}
-
 }  // namespace
 
 QStringList logArguments(int maxCount, int skip, const std::optional<QString>& branch)
 {
-    QStringList arguments {QStringLiteral("log"), logFormat, QStringLiteral("--author-date-order"),
-                           QStringLiteral("-%1").arg(maxCount), QStringLiteral("--skip=%1").arg(skip)};
+    QStringList arguments = QStringList{QStringLiteral("log"), logFormat} + recordOptions
+                            + QStringList{QStringLiteral("--author-date-order"), QStringLiteral("-%1").arg(maxCount),
+                                          QStringLiteral("--skip=%1").arg(skip)};
     if (branch)
         arguments.append(*branch);
     arguments.append(QStringLiteral("--"));
@@ -99,20 +93,22 @@ QStringList logArguments(int maxCount, int skip, const std::optional<QString>& b
 
 QStringList fileLogArguments(const QString& path, int maxCount)
 {
-    return {QStringLiteral("log"), logFormat, QStringLiteral("-%1").arg(maxCount), QStringLiteral("--follow"),
-            QStringLiteral("--"), path};
+    return QStringList{QStringLiteral("log"), logFormat} + recordOptions
+           + QStringList{QStringLiteral("-%1").arg(maxCount), QStringLiteral("--follow"), QStringLiteral("--"), path};
 }
 
 QStringList commitDetailArguments(const QString& sha)
 {
-    return {QStringLiteral("log"), detailFormat, QStringLiteral("-1"), sha};
+    return QStringList{QStringLiteral("log"), detailFormat} + recordOptions
+           + QStringList{QStringLiteral("-1"), sha, QStringLiteral("--")};
 }
 
 QStringList compareArguments(const QString& base, const QString& compare)
 {
     const QString range = base + QStringLiteral("...") + compare;
-    return {QStringLiteral("log"), QStringLiteral("--left-right"), QStringLiteral("--cherry-mark"),
-            QStringLiteral("--date-order"), compareFormat, range};
+    return QStringList{QStringLiteral("log"), QStringLiteral("--left-right"), QStringLiteral("--cherry-mark"),
+                       QStringLiteral("--date-order"), compareFormat}
+           + recordOptions + QStringList{range};
 }
 
 QStringList rangeArguments(const QString& base, const QString& tip)
@@ -124,9 +120,7 @@ QStringList rangeArguments(const QString& base, const QString& tip)
 QList<CommitInfo> parse(const QByteArray& output)
 {
     QList<CommitInfo> commits;
-    forEachRecord(output, [&](const ByteFields& fields) {
-        if (fields.size() < commitFieldCount)
-            return;
+    forEachFixedRecord(output, commitFieldCount, [&](const ByteFields& fields) {
         if (std::optional<CommitInfo> commit = commitFromFields(fields.data()))
             commits.append(std::move(*commit));
     });
@@ -136,9 +130,7 @@ QList<CommitInfo> parse(const QByteArray& output)
 BranchComparison parseComparison(const QByteArray& output)
 {
     BranchComparison comparison;
-    forEachRecord(output, [&](const ByteFields& fields) {
-        if (fields.size() < commitFieldCount + 1)
-            return;
+    forEachFixedRecord(output, commitFieldCount + 1, [&](const ByteFields& fields) {
         const QByteArrayView mark = fields[0];
         if (mark == "=") {
             ++comparison.equivalentCount;

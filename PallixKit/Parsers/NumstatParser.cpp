@@ -18,8 +18,9 @@ QStringList arguments(const QString& range)
 {
     // -z: without it git C-quotes paths holding tabs, quotes, newlines or
     // non-ASCII bytes. With -z and --no-renames each entry is "A\tD\tpath\0".
+    // Lines are counted in what is stored, not in a textconv driver's output.
     return {QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"), QStringLiteral("-z"),
-            range};
+            QStringLiteral("--no-textconv"), QStringLiteral("--no-ext-diff"), range};
 }
 
 QList<ChangedFileStat> parse(const QByteArray& output)

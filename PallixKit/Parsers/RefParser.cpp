@@ -9,6 +9,8 @@ namespace {
 
 constexpr QByteArrayView headsPrefix = "refs/heads/";
 constexpr QByteArrayView remotesPrefix = "refs/remotes/";
+constexpr QByteArrayView tagsPrefix = "refs/tags/";
+constexpr QByteArrayView refsPrefix = "refs/";
 
 // The number after `word` in a track string such as "[ahead 2, behind 1]"; 0 when missing.
 int trackCount(QByteArrayView track, QByteArrayView word)
@@ -32,7 +34,7 @@ std::optional<QString> remoteNameOf(QByteArrayView refName)
 
 std::optional<BranchInfo> branchFromFields(const ByteFields& fields)
 {
-    if (fields.size() < 6 || fields[0].isEmpty() || fields[2].isEmpty())
+    if (fields.size() < 5 || fields[0].isEmpty() || fields[1].isEmpty())
         return std::nullopt;
     const QByteArrayView refName = fields[0];
     const bool isRemote = refName.startsWith(remotesPrefix);
@@ -41,16 +43,16 @@ std::optional<BranchInfo> branchFromFields(const ByteFields& fields)
 
     BranchInfo branch;
     branch.id = utf8(refName);
-    branch.name = utf8(fields[1]);
+    branch.name = utf8(shortRefName(refName));
     branch.isLocal = refName.startsWith(headsPrefix);
     branch.isRemote = isRemote;
-    branch.isHEAD = fields[5] == "*";
-    branch.targetSHA = utf8(fields[2]);
+    branch.isHEAD = fields[4] == "*";
+    branch.targetSHA = utf8(fields[1]);
     if (isRemote)
         branch.remoteName = remoteNameOf(refName);
-    branch.upstream = nonEmptyUtf8(fields[3]);
-    branch.ahead = trackCount(fields[4], "ahead ");
-    branch.behind = trackCount(fields[4], "behind ");
+    branch.upstream = nonEmptyUtf8(fields[2]);
+    branch.ahead = trackCount(fields[3], "ahead ");
+    branch.behind = trackCount(fields[3], "behind ");
     return branch;
 }
 
@@ -84,11 +86,19 @@ void forEachLine(const QByteArray& output, Handle&& handle)
 
 }  // namespace
 
+QByteArrayView shortRefName(QByteArrayView refName)
+{
+    for (const QByteArrayView prefix : {headsPrefix, remotesPrefix, tagsPrefix, refsPrefix}) {
+        if (refName.startsWith(prefix) && refName.size() > prefix.size())
+            return refName.sliced(prefix.size());
+    }
+    return refName;
+}
+
 QStringList branchesArguments()
 {
     return {QStringLiteral("for-each-ref"),
-            QStringLiteral("--format=%(refname)%00%(refname:short)%00%(objectname)%00%(upstream)"
-                           "%00%(upstream:track)%00%(HEAD)")};
+            QStringLiteral("--format=%(refname)%00%(objectname)%00%(upstream)%00%(upstream:track)%00%(HEAD)")};
 }
 
 QList<BranchInfo> parseBranches(const QByteArray& output)
@@ -104,7 +114,7 @@ QList<BranchInfo> parseBranches(const QByteArray& output)
 QStringList branchTipsArguments()
 {
     return {QStringLiteral("for-each-ref"), QStringLiteral("refs/heads"),
-            QStringLiteral("--format=%(refname:short)%00%(objectname)%00%(committerdate:iso-strict)"
+            QStringLiteral("--format=%(refname)%00%(objectname)%00%(committerdate:unix)"
                            "%00%(authorname)%00%(contents:subject)")};
 }
 
@@ -114,15 +124,16 @@ QList<BranchTip> parseBranchTips(const QByteArray& output)
     forEachLine(output, [&](const ByteFields& fields) {
         if (fields.size() < 5 || fields[0].isEmpty() || fields[1].isEmpty())
             return;
-        tips.append(BranchTip {utf8(fields[0]), utf8(fields[1]), GitDate::parseBytes(fields[2]), utf8(fields[3]),
-                               utf8(fields[4])});
+        tips.append(BranchTip {utf8(shortRefName(fields[0])), utf8(fields[1]), GitDate::parseEpoch(fields[2]),
+                               utf8(fields[3]), utf8(fields[4])});
     });
     return tips;
 }
 
 QStringList mergedBranchesArguments(const QString& base)
 {
-    return {QStringLiteral("branch"), QStringLiteral("--merged"), base, QStringLiteral("--format=%(refname:short)")};
+    return {QStringLiteral("for-each-ref"), QStringLiteral("--merged=") + base, QStringLiteral("--format=%(refname)"),
+            QStringLiteral("refs/heads/")};
 }
 
 QStringList parseMergedBranches(const QByteArray& output)
@@ -131,18 +142,15 @@ QStringList parseMergedBranches(const QByteArray& output)
     ByteSplitter lines(output, '\n');
     QByteArrayView line;
     while (lines.next(line)) {
-        // A detached HEAD is listed as "(HEAD detached at 1a2b3c4)" or
-        // "(no branch, rebasing main)"; it is not a branch.
-        if (line.isEmpty() || line.startsWith("(HEAD detached ") || line.startsWith("(no branch"))
-            continue;
-        names.append(utf8(line));
+        if (line.startsWith(headsPrefix))
+            names.append(utf8(shortRefName(line)));
     }
     return names;
 }
 
 QStringList aheadBehindArguments(const QString& base)
 {
-    const QString format = QStringLiteral("--format=%(refname:short)%00%(ahead-behind:refs/heads/") + base
+    const QString format = QStringLiteral("--format=%(refname)%00%(ahead-behind:refs/heads/") + base
                            + QStringLiteral(")");
     return {QStringLiteral("for-each-ref"), format, QStringLiteral("refs/heads/")};
 }
@@ -154,7 +162,7 @@ QHash<QString, AheadBehind> parseAheadBehind(const QByteArray& output)
         if (fields.size() < 2 || fields[0].isEmpty())
             return;
         if (std::optional<AheadBehind> pair = parseCountPair(fields[1]))
-            counts.insert(utf8(fields[0]), *pair);
+            counts.insert(utf8(shortRefName(fields[0])), *pair);
     });
     return counts;
 }

@@ -14,6 +14,11 @@
 
 namespace pallix::RefParser {
 
+// A ref's name without "refs/heads/", "refs/remotes/", "refs/tags/" or else
+// "refs/". Names come from full ref names, never from git's short forms,
+// which turn into "heads/x" and "tags/x" when a branch and a tag share a name.
+QByteArrayView shortRefName(QByteArrayView refName);
+
 // Every ref with its upstream and tracking counts.
 QStringList branchesArguments();
 

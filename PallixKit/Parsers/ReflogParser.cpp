@@ -20,11 +20,13 @@ QString firstParentOrNullID(QByteArrayView parents, const QString& newSHA)
     return utf8(first);
 }
 
+constexpr qsizetype entryFieldCount = 6;
+
 std::optional<ReflogEntry> entryFromFields(const ByteFields& fields, int position)
 {
-    if (fields.size() < 6 || !ObjectID::isFull(fields[0]))
+    if (!ObjectID::isFull(fields[0]))
         return std::nullopt;
-    std::optional<QDateTime> date = GitDate::parseBytes(fields[5]);
+    std::optional<QDateTime> date = GitDate::parseEpoch(fields[5]);
     if (!date)
         return std::nullopt;
     QString newSHA = utf8(fields[0]);
@@ -37,24 +39,20 @@ std::optional<ReflogEntry> entryFromFields(const ByteFields& fields, int positio
 
 QStringList arguments(int maxCount)
 {
-    return {QStringLiteral("reflog"), QStringLiteral("--format=%H%x00%P%x00%gs%x00%cn%x00%ce%x00%aI%x00%x01"),
-            QStringLiteral("-%1").arg(maxCount)};
+    // Records framed as the log's are (see LogParser): -z, a fixed field count.
+    return {QStringLiteral("reflog"), QStringLiteral("--format=%H%x00%P%x00%gs%x00%cn%x00%ce%x00%at"),
+            QStringLiteral("-z"), QStringLiteral("--encoding=UTF-8"), QStringLiteral("-%1").arg(maxCount)};
 }
 
 QList<ReflogEntry> parse(const QByteArray& output)
 {
     QList<ReflogEntry> entries;
-    ByteSplitter records(output, '\x01');
-    QByteArrayView record;
     int position = 0;
-    while (records.next(record)) {
-        record = trimNewlines(record);
-        if (record.isEmpty())
-            continue;
-        if (std::optional<ReflogEntry> entry = entryFromFields(splitFields(record, '\0'), position))
+    forEachFixedRecord(output, entryFieldCount, [&](const ByteFields& fields) {
+        if (std::optional<ReflogEntry> entry = entryFromFields(fields, position))
             entries.append(std::move(*entry));
         ++position;
-    }
+    });
     return entries;
 }
 

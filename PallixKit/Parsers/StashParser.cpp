@@ -16,12 +16,14 @@ std::optional<int> stashIndex(QByteArrayView selector)
     return decimal(selector.sliced(prefix.size()).chopped(1));
 }
 
+constexpr qsizetype stashFieldCount = 4;
+
 std::optional<StashEntry> stashFromFields(const ByteFields& fields)
 {
-    if (fields.size() < 4 || fields[1].isEmpty())
+    if (fields[1].isEmpty())
         return std::nullopt;
     const std::optional<int> index = stashIndex(fields[0]);
-    std::optional<QDateTime> date = GitDate::parseBytes(fields[3]);
+    std::optional<QDateTime> date = GitDate::parseEpoch(fields[3]);
     if (!index || !date)
         return std::nullopt;
     StashEntry stash;
@@ -37,20 +39,18 @@ std::optional<StashEntry> stashFromFields(const ByteFields& fields)
 
 QStringList arguments()
 {
-    return {QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--format=%gd%x00%H%x00%gs%x00%aI")};
+    // Records framed as the log's are (see LogParser): -z, a fixed field count.
+    return {QStringLiteral("stash"), QStringLiteral("list"), QStringLiteral("--format=%gd%x00%H%x00%gs%x00%at"),
+            QStringLiteral("-z"), QStringLiteral("--encoding=UTF-8")};
 }
 
 QList<StashEntry> parse(const QByteArray& output)
 {
     QList<StashEntry> stashes;
-    ByteSplitter lines(output, '\n');
-    QByteArrayView line;
-    while (lines.next(line)) {
-        if (line.isEmpty())
-            continue;
-        if (std::optional<StashEntry> stash = stashFromFields(splitFields(line, '\0')))
+    forEachFixedRecord(output, stashFieldCount, [&](const ByteFields& fields) {
+        if (std::optional<StashEntry> stash = stashFromFields(fields))
             stashes.append(std::move(*stash));
-    }
+    });
     return stashes;
 }
 

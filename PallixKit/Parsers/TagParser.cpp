@@ -1,6 +1,7 @@
 #include "Parsers/TagParser.h"
 
 #include "Parsers/ByteSplitter.h"
+#include "Parsers/RefParser.h"
 #include "Records/GitDate.h"
 
 namespace pallix::TagParser {
@@ -12,7 +13,7 @@ std::optional<TagInfo> tagFromFields(const ByteFields& fields)
     if (fields.size() < 7 || fields[0].isEmpty() || fields[1].isEmpty())
         return std::nullopt;
     TagInfo tag;
-    tag.name = utf8(fields[0]);
+    tag.name = utf8(RefParser::shortRefName(fields[0]));
     tag.id = tag.name;
     tag.isAnnotated = fields[2] == "tag";
     // For a lightweight tag %(contents:subject) is the subject of the commit
@@ -21,7 +22,7 @@ std::optional<TagInfo> tagFromFields(const ByteFields& fields)
         tag.targetSHA = utf8(fields[3].isEmpty() ? fields[1] : fields[3]);
         tag.message = nonEmptyUtf8(fields[4]);
         tag.taggerName = nonEmptyUtf8(fields[5]);
-        tag.taggerDate = GitDate::parseBytes(fields[6]);
+        tag.taggerDate = GitDate::parseEpoch(fields[6]);
     } else {
         tag.targetSHA = utf8(fields[1]);
     }
@@ -33,8 +34,8 @@ std::optional<TagInfo> tagFromFields(const ByteFields& fields)
 QStringList arguments()
 {
     return {QStringLiteral("for-each-ref"), QStringLiteral("--sort=-creatordate"),
-            QStringLiteral("--format=%(refname:short)%00%(objectname)%00%(objecttype)%00%(*objectname)"
-                           "%00%(contents:subject)%00%(taggername)%00%(taggerdate:iso-strict)%00%(*objecttype)"),
+            QStringLiteral("--format=%(refname)%00%(objectname)%00%(objecttype)%00%(*objectname)"
+                           "%00%(contents:subject)%00%(taggername)%00%(taggerdate:unix)%00%(*objecttype)"),
             QStringLiteral("refs/tags/")};
 }
 

@@ -2,6 +2,7 @@
 
 #include "Git/GitNetworkCommand.h"
 #include "Git/GitShellError.h"
+#include "Git/OutputPins.h"
 #include "Process/GitLocale.h"
 #include "Process/ProcessError.h"
 
@@ -97,6 +98,9 @@ Environment LocalGitRunner::childEnvironment(const Environment& processEnvironme
     if (provider)
         layEnvironment(environment, provider(invocation, environment));
     layEnvironment(environment, invocation.environment);
+    // Last, so that no configuration the layers above carry can change the
+    // shape of what the parsers read.
+    OutputPins::pin(environment);
     return environment;
 }
 

@@ -28,7 +28,8 @@ public:
     static QString locateGit(const FileExistsCheck& fileExists);
     // PATH with empty pieces dropped and the usual tool folders appended when missing.
     static QString rebuildPath(const std::optional<QString>& path);
-    // The child's complete environment, built in layers, later layers winning.
+    // The child's complete environment, built in layers, later layers winning;
+    // the output pins (see OutputPins) go on top of them all.
     static Environment childEnvironment(const Environment& processEnvironment, const GitInvocation& invocation,
                                         const EnvironmentProvider& provider);
     static Environment currentProcessEnvironment();

@@ -1,5 +1,6 @@
 #include "Process/ShellResult.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 namespace pallix {
@@ -16,6 +17,14 @@ std::optional<QString> decodeUtf8Strictly(const QByteArray& bytes)
 QString ShellResult::stdoutText() const
 {
     return decodeUtf8Strictly(stdoutData).value_or(QString());
+}
+
+QString ShellResult::printedPath() const
+{
+    QByteArray bytes = stdoutData;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return QFile::decodeName(bytes);
 }
 
 ShellResult ShellResult::fromStrings(const QString& stdoutText, const QString& stderrText, int exitCode)

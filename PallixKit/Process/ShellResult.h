@@ -19,6 +19,10 @@ struct ShellResult {
 
     // Standard output as text; empty when the bytes are not valid UTF-8.
     QString stdoutText() const;
+    // One path git printed (rev-parse --show-toplevel, --git-dir, --git-path):
+    // everything but the line break git adds, since a folder's name may hold
+    // line breaks and spaces of its own.
+    QString printedPath() const;
     bool succeeded() const { return exitCode == 0; }
 
     static ShellResult fromStrings(const QString& stdoutText, const QString& stderrText, int exitCode);

@@ -43,24 +43,36 @@ std::optional<int> zoneOffset(Text text, qsizetype pos)
     const int sign = hasAt(text, pos, '+') ? 1 : hasAt(text, pos, '-') ? -1 : 0;
     const int hours = digits(text, pos + 1, 2);
     const int minutes = digits(text, pos + 4, 2);
-    if (sign == 0 || hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+    if (sign == 0 || hours < 0 || minutes < 0 || minutes > 59)
         return std::nullopt;
     return sign * (hours * 3600 + minutes * 60);
+}
+
+// The digits of the year before the first "-": four, or more after year 9999.
+template <typename Text>
+qsizetype yearLength(Text text)
+{
+    qsizetype length = 0;
+    while (length < text.size() && length < 9 && digits(text, length, 1) >= 0)
+        ++length;
+    return length >= 4 ? length : 0;
 }
 
 template <typename Text>
 std::optional<QDateTime> parseTrimmed(Text text)
 {
     // YYYY-MM-DDTHH:MM:SS is 19 characters; at least "Z" must follow.
-    if (text.size() < 20 || !hasAt(text, 4, '-') || !hasAt(text, 7, '-') || !hasAt(text, 10, 'T')
-        || !hasAt(text, 13, ':') || !hasAt(text, 16, ':'))
+    const qsizetype y = yearLength(text);
+    const qsizetype extra = y - 4;
+    if (y == 0 || text.size() < 20 + extra || !hasAt(text, 4 + extra, '-') || !hasAt(text, 7 + extra, '-')
+        || !hasAt(text, 10 + extra, 'T') || !hasAt(text, 13 + extra, ':') || !hasAt(text, 16 + extra, ':'))
         return std::nullopt;
-    const QDate date(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    const int hour = digits(text, 11, 2);
-    const int minute = digits(text, 14, 2);
-    const int second = digits(text, 17, 2);
+    const QDate date(digits(text, 0, int(y)), digits(text, 5 + extra, 2), digits(text, 8 + extra, 2));
+    const int hour = digits(text, 11 + extra, 2);
+    const int minute = digits(text, 14 + extra, 2);
+    const int second = digits(text, 17 + extra, 2);
 
-    qsizetype pos = 19;
+    qsizetype pos = 19 + extra;
     int milliseconds = 0;
     if (hasAt(text, pos, '.')) {
         ++pos;
@@ -92,6 +104,26 @@ std::optional<QDateTime> GitDate::parse(const QString& text)
 std::optional<QDateTime> GitDate::parseBytes(QByteArrayView text)
 {
     return parseTrimmed(text.trimmed());
+}
+
+std::optional<QDateTime> GitDate::parseEpoch(QByteArrayView text)
+{
+    text = text.trimmed();
+    const bool negative = !text.isEmpty() && text.front() == '-';
+    const QByteArrayView number = negative ? text.sliced(1) : text;
+    // Eighteen digits stay far inside qint64, and far beyond any calendar.
+    if (number.isEmpty() || number.size() > 18)
+        return std::nullopt;
+    qint64 seconds = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        seconds = seconds * 10 + (c - '0');
+    }
+    const QDateTime date = QDateTime::fromSecsSinceEpoch(negative ? -seconds : seconds, Qt::UTC);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 }  // namespace pallix

@@ -1,5 +1,6 @@
 #include "Repository/AreaCommands.h"
 
+#include "Git/GitErrorMessage.h"
 #include "Git/GitRepositoryError.h"
 #include "Process/Interruption.h"
 #include "Repository/FailureKeeping.h"
@@ -25,14 +26,18 @@ const QString fullRefPrefix = QStringLiteral("refs/");
 QCoro::Task<QString> AreaCommands::verifiedCommit(QString revision, GitArgs::NotFound notFound) const
 {
     const auto alive = keepAlive();
-    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+    // Without --quiet git says on standard error when a short hash is
+    // ambiguous; that text stays in the failure for its details.
+    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--verify"),
                                 QStringLiteral("--end-of-options"),
                                 GitArgs::checkedRevision(revision, notFound) + QStringLiteral("^{commit}")};
     const ShellResult result = co_await shell().run(arguments);
     const QString id = result.stdoutText().trimmed();
-    if (!result.succeeded() || id.isEmpty())
-        throw notFound(revision);
-    co_return id;
+    if (result.succeeded() && !id.isEmpty())
+        co_return id;
+    if (GitErrorMessage::isAmbiguousRevision(result.stderrText))
+        throw GitRepositoryError::ambiguousRevision(revision).withDetails(result.stderrText);
+    throw notFound(revision).withDetails(result.stderrText);
 }
 
 QCoro::Task<void> AreaCommands::requireBranchName(QString name) const

@@ -61,7 +61,8 @@ protected:
     // The full id of the commit `revision` names. Many git commands take a
     // word that names no commit for a path (and then quietly work on the
     // wrong thing); this asks first, and fails with `notFound` naming the
-    // revision when it names no commit.
+    // revision when it names no commit, or with ambiguousRevision when it is
+    // a short hash of more than one object; git's words are kept as details.
     QCoro::Task<QString> verifiedCommit(QString revision,
                                         GitArgs::NotFound notFound = &GitRepositoryError::commitNotFound) const;
     // A short branch or tag name from outside, checked as git checks one

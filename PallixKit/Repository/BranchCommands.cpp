@@ -73,6 +73,11 @@ QCoro::Task<QHash<QString, AheadBehind>> BranchCommands::aheadBehind(QString bas
     const auto alive = keepAlive();
     const QStringList arguments =
         RefParser::aheadBehindArguments(GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound));
+    // The base must be a local branch: git would otherwise count against
+    // nothing, or fail in many lines about revisions and paths.
+    const ShellResult baseProbe = co_await shell().run(refProbeArguments(QStringLiteral("refs/heads/") + base));
+    if (!baseProbe.succeeded())
+        throw GitRepositoryError::branchNotFound(base);
     const std::optional<GitVersion> version = co_await gitVersion();
     if (!version || !version->supportsAheadBehindFormat())
         co_return co_await aheadBehindOneByOne(base);
@@ -118,7 +123,7 @@ QCoro::Task<QStringList> BranchCommands::mergedBranches(QString base)
 {
     const auto alive = keepAlive();
     const QStringList arguments =
-        RefParser::mergedBranchesArguments(GitArgs::checkedRevision(base, &GitRepositoryError::branchNotFound));
+        RefParser::mergedBranchesArguments(co_await verifiedCommit(base, &GitRepositoryError::branchNotFound));
     const ShellResult result = co_await shell().runChecked(arguments);
     co_return RefParser::parseMergedBranches(result.stdoutData);
 }

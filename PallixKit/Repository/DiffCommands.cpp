@@ -111,9 +111,11 @@ QCoro::Task<DiffResult> DiffCommands::diffForCommit(QString sha, QString path)
 QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QString path)
 {
     const auto alive = keepAlive();
-    const QString& checkedFrom = GitArgs::checkedRevision(from, &GitRepositoryError::commitNotFound);
-    const QStringList arguments = DiffParser::revisionsArguments(
-        checkedFrom, GitArgs::checkedRevision(to, &GitRepositoryError::commitNotFound), path);
+    GitArgs::checkedRevision(from, &GitRepositoryError::commitNotFound);
+    GitArgs::checkedRevision(to, &GitRepositoryError::commitNotFound);
+    const QString fromCommit = co_await verifiedCommit(from);
+    const QString toCommit = co_await verifiedCommit(to);
+    const QStringList arguments = DiffParser::revisionsArguments(fromCommit, toCommit, path);
     ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
@@ -161,8 +163,7 @@ QCoro::Task<QList<ChangedFileStat>> DiffCommands::numstat(QString range)
 QCoro::Task<DiffStats> DiffCommands::shortstat(QString range)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::shortstatArguments(GitArgs::checkedRevision(range, &GitRepositoryError::commitNotFound));
+    const QStringList arguments = DiffParser::shortstatArguments(co_await verifiedRange(range));
     const ShellResult result = co_await shell().runChecked(arguments);
     co_return DiffParser::parseShortstat(result.stdoutData);
 }
@@ -170,8 +171,7 @@ QCoro::Task<DiffStats> DiffCommands::shortstat(QString range)
 QCoro::Task<QStringList> DiffCommands::treeFiles(QString sha)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        DiffParser::treeArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
+    const QStringList arguments = DiffParser::treeArguments(co_await verifiedCommit(sha));
     ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseDiffOutput(std::move(result.stdoutData), &DiffParser::parseTree);
 }

@@ -12,13 +12,6 @@ namespace pallix {
 
 namespace {
 
-QString firstLine(const ShellResult& result)
-{
-    const QString text = result.stdoutText();
-    const qsizetype end = text.indexOf(QLatin1Char('\n'));
-    return end < 0 ? text : text.left(end);
-}
-
 QString lastPathComponent(const QString& path)
 {
     return QFileInfo(QDir::cleanPath(path)).fileName();
@@ -31,7 +24,7 @@ QCoro::Task<QString> workingTreeRoot(GitShell shell, QString path)
 {
     const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
     const ShellResult result = co_await shell.run(arguments);
-    const QString top = firstLine(result);
+    const QString top = result.printedPath();
     if (!result.succeeded() || top.isEmpty() || QFileInfo(top).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
         co_return path;
     co_return top;
@@ -97,7 +90,7 @@ QCoro::Task<std::unique_ptr<GitRepository>> GitRepository::open(QString path, st
     }
     // Linked worktrees keep their state files in their own git directory, not
     // in "<path>/.git", which there is only a pointer file.
-    const QString gitDirectory = QDir(path).absoluteFilePath(firstLine(*probe));
+    const QString gitDirectory = QDir(path).absoluteFilePath(probe->printedPath());
     // Opened from a folder inside the working tree, the repository still is
     // its root: status paths, .gitignore and .gitmodules are relative to it.
     const QString root = co_await workingTreeRoot(shell, path);

@@ -74,8 +74,9 @@ QByteArray printable(const QString& text)
 QCoro::Task<QList<CommitInfo>> HistoryCommands::log(int maxCount, int skip, std::optional<QString> branch)
 {
     const auto alive = keepAlive();
+    // Looked up first: git would say far more than that the name is unknown.
     if (branch)
-        GitArgs::checkedRevision(*branch, &GitRepositoryError::branchNotFound);
+        co_await verifiedCommit(*branch, &GitRepositoryError::branchNotFound);
     const QStringList arguments = LogParser::logArguments(maxCount, skip, branch);
     const ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
@@ -92,12 +93,18 @@ QCoro::Task<QList<CommitInfo>> HistoryCommands::fileLog(QString path, int maxCou
 QCoro::Task<CommitInfo> HistoryCommands::commitDetail(QString sha)
 {
     const auto alive = keepAlive();
-    const QStringList arguments =
-        LogParser::commitDetailArguments(GitArgs::checkedRevision(sha, &GitRepositoryError::commitNotFound));
-    const ShellResult result = co_await shell().runChecked(arguments);
+    // A tag is shown as the commit it names.
+    const QString commit = co_await verifiedCommit(sha);
+    co_return co_await readCommit(commit, sha);
+}
+
+QCoro::Task<CommitInfo> HistoryCommands::readCommit(QString commit, QString name)
+{
+    const auto alive = keepAlive();
+    const ShellResult result = co_await shell().runChecked(LogParser::commitDetailArguments(commit));
     const QList<CommitInfo> commits = LogParser::parse(result.stdoutData);
     if (commits.isEmpty())
-        throw GitRepositoryError::commitNotFound(sha);
+        throw GitRepositoryError::commitNotFound(name);
     co_return commits.first();
 }
 
@@ -192,7 +199,7 @@ QCoro::Task<CommitInfo> HistoryCommands::commit(QString message, QString body, b
 
     std::optional<CommitInfo> created;
     try {
-        created = co_await commitDetail(QStringLiteral("HEAD"));
+        created = co_await readCommit(QStringLiteral("HEAD"), QStringLiteral("HEAD"));
     } catch (const Error&) {
     }
     if (!created)
@@ -239,8 +246,11 @@ QCoro::Task<QByteArray> HistoryCommands::formatPatches(QStringList shas)
     const GitShell shell = context().shell;
     QByteArray patches;
     for (const QString& commit : std::as_const(commits)) {
+        // A patch that is saved is applied later: the stored bytes, never
+        // a textconv driver's or an external diff's rendering of them.
         const QStringList arguments{QStringLiteral("format-patch"), QStringLiteral("-1"), QStringLiteral("--stdout"),
-                                    commit};
+                                    QStringLiteral("-M"), QStringLiteral("--no-textconv"),
+                                    QStringLiteral("--no-ext-diff"), QStringLiteral("--binary"), commit};
         patches += (co_await shell.runChecked(arguments)).stdoutData;
     }
     co_return patches;

@@ -24,6 +24,11 @@ public:
     QCoro::Task<void> resetToCommit(QString sha, ResetMode mode) override;
     QCoro::Task<QByteArray> formatPatches(QStringList shas) override;
     QCoro::Task<void> archive(QString revision, QString file) override;
+
+private:
+    // The commit `commit` names, read without looking it up first; `name` is
+    // what the failure calls it.
+    QCoro::Task<CommitInfo> readCommit(QString commit, QString name);
 };
 
 }  // namespace pallix

@@ -4,6 +4,7 @@
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
+#include "Git/RemoteURLConfig.h"
 #include "Parsers/ConfigParser.h"
 #include "Parsers/RefParser.h"
 #include "Parsers/RemoteParser.h"
@@ -67,9 +68,11 @@ GitArgs pullArguments(const std::optional<QString>& remote, const std::optional<
     return arguments;
 }
 
-QStringList currentBranchNameArguments()
+// The current branch's name from its full ref name ("HEAD" when detached).
+QCoro::Task<QString> currentBranchNameOf(GitShell shell)
 {
-    return {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("HEAD")};
+    const ShellResult result = co_await shell.run(RemoteURLConfig::currentBranchArguments());
+    co_return RemoteURLConfig::currentBranchName(result.stdoutData);
 }
 
 }  // namespace
@@ -202,8 +205,7 @@ QCoro::Task<void> RemoteCommands::push(std::optional<QString> remote, bool force
            qUtf8Printable(remote.value_or(QStringLiteral("default"))), logName().constData());
     report(progress, QStringLiteral("Pushing to ") + remote.value_or(QStringLiteral("the upstream")));
     if (setUpstream) {
-        const ShellResult name = co_await shell.runChecked(currentBranchNameArguments());
-        arguments.add(name.stdoutText().trimmed());
+        arguments.add(co_await currentBranchNameOf(shell));
     }
     co_await shell.runChecked(arguments);
     qCInfo(lcGitRepository, "Push complete in %s", logName().constData());
@@ -233,8 +235,7 @@ QCoro::Task<void> RemoteCommands::publishCurrentBranch(QString remote)
     GitArgs arguments({QStringLiteral("push"), QStringLiteral("-u")});
     arguments.revision(remote, &noSuchRemote);
     const GitShell shell = context().shell;
-    const ShellResult name = co_await shell.runChecked(currentBranchNameArguments());
-    const QString branch = name.stdoutText().trimmed();
+    const QString branch = co_await currentBranchNameOf(shell);
     qCInfo(lcGitRepository, "Publishing %s to %s in %s", qUtf8Printable(branch), qUtf8Printable(remote),
            logName().constData());
     arguments.add(headsRef(branch) + QLatin1Char(':') + headsRef(branch));
@@ -281,12 +282,14 @@ QCoro::Task<void> RemoteCommands::deleteRemoteBranch(QString name, QString remot
 QCoro::Task<std::optional<QString>> RemoteCommands::remoteDefaultBranch(QString remote)
 {
     const auto alive = keepAlive();
-    const QStringList arguments{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
+    // The full name, not git's short form, which gains a "remotes/" when a
+    // local branch of the same name exists.
+    const QStringList arguments{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
                                 QStringLiteral("refs/remotes/") + GitArgs::checkedRevision(remote, &noSuchRemote)
                                     + QStringLiteral("/HEAD")};
     const ShellResult result = co_await shell().run(arguments);
     const QString name = result.stdoutText().trimmed();
-    const QString prefix = remote + QLatin1Char('/');
+    const QString prefix = QStringLiteral("refs/remotes/") + remote + QLatin1Char('/');
     if (!result.succeeded() || !name.startsWith(prefix) || name.size() == prefix.size())
         co_return std::nullopt;
     co_return name.mid(prefix.size());

@@ -393,7 +393,7 @@ QCoro::Task<void> WorkingTreeCommands::ignore(QStringList patterns, bool localOn
                                     QStringLiteral("info/exclude")};
         const ShellResult result = co_await shell.runChecked(arguments);
         // Relative to the working tree, or absolute in a linked worktree.
-        shown = result.stdoutText().trimmed();
+        shown = result.printedPath();
     }
     const QString file = root.absoluteFilePath(shown);
     QByteArray text;

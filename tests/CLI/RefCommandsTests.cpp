@@ -79,7 +79,7 @@ const Refused refusals[] = {
          refs(repo);
          repo.writeFile(QStringLiteral("a.txt"), "local\n");
      },
-     words("checkout a.txt"), QStringLiteral("Invalid reference: a.txt")},
+     words("checkout a.txt"), QStringLiteral("No commit, branch or tag named 'a.txt' was found.")},
     {"a key that is an option of git config", &refs, words("config set -- --unset branch.main.merge"),
      QStringLiteral("Key does not contain a section: --unset")},
     {"a key that would remove a section", &refs, words("config set -- --remove-section remote.origin"),

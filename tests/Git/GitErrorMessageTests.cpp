@@ -150,19 +150,40 @@ const KnownCase kKnownCases[] = {
     {"CaseInsensitiveUpperCase",
      u"FATAL: COULD NOT RESOLVE HOST: EXAMPLE.COM"_s,
      u"Couldn't reach the remote. Check your internet connection."_s},
-    // Group 11's pair needs both halves.
+    // "repository '<url>' not found" needs both of its halves.
     {"OnlyOneHalfOfRepositoryNotFoundPair",
      u"fatal: repository 'https://h/o/r.git/' is locked\n"_s, std::nullopt},
     {"PermissionDenied403MatchesNothing",
      u"remote: Permission to o/r.git denied to u.\nfatal: unable to access 'https://github.com/o/r.git/': The requested URL returned error: 403\n"_s,
      std::nullopt},
     {"Empty", u""_s, std::nullopt},
+    // A revision that names nothing: one sentence naming it, whichever way git says so.
+    {"UnknownRevisionWithItsHints",
+     u"fatal: ambiguous argument 'HEAD~999': unknown revision or path not in the working tree.\n"
+     u"Use '--' to separate paths from revisions, like this:\n'git <command> [<revision>...] -- [<file>...]'\n"_s,
+     u"No commit, branch or tag named 'HEAD~999' was found."_s},
+    {"AmbiguousShortHashBeforeUnknownRevision",
+     u"error: short object ID 6d80 is ambiguous\nhint: The candidates are:\nhint:   6d80083 blob\n"
+     u"hint:   6d80397 blob\nfatal: ambiguous argument '6d80': unknown revision or path not in the working tree.\n"_s,
+     u"The short hash '6d80' matches more than one object; give more of its characters."_s},
+    {"BadRevision", u"fatal: bad revision 'nope'\n"_s, u"No commit, branch or tag named 'nope' was found."_s},
+    {"InvalidReference", u"fatal: invalid reference: nope\n"_s,
+     u"No commit, branch or tag named 'nope' was found."_s},
+    {"QuotedObjectName", u"fatal: not a valid object name: 'nope'\n"_s,
+     u"No commit, branch or tag named 'nope' was found."_s},
+    {"BareObjectName", u"fatal: not a valid object name: nope~3\n"_s,
+     u"No commit, branch or tag named 'nope~3' was found."_s},
+    {"UnresolvableTagTarget", u"fatal: Failed to resolve 'nope' as a valid ref.\n"_s,
+     u"No commit, branch or tag named 'nope' was found."_s},
+    {"InvalidUpstream", u"fatal: invalid upstream 'nope'\n"_s, u"No commit, branch or tag named 'nope' was found."_s},
+    {"NothingToMerge", u"merge: nope - not something we can merge\n"_s,
+     u"No commit, branch or tag named 'nope' was found."_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(GitErrorMessage, KnownTest, ::testing::ValuesIn(kKnownCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- file lists of groups 6 and 7 (F1-F3) ---
+// --- the file lists of the overwrite refusals ---
 
 struct FileListCase {
     const char* name;
@@ -216,7 +237,7 @@ TEST(GitErrorMessageFileList, OnlyTabIndentedLinesAreNamesAndAreTrimmed)
               utf8(u"Untracked files would be overwritten: spaced name.txt, dir/b.txt. Move or delete them first."_s));
 }
 
-// --- cleanedLines() (L1-L4) ---
+// --- cleanedLines() ---
 
 struct CleanedCase {
     const char* name;
@@ -306,7 +327,7 @@ const ProgressCase kProgressCases[] = {
 INSTANTIATE_TEST_SUITE_P(GitErrorMessage, ProgressLineTest, ::testing::ValuesIn(kProgressCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- message() (M1-M3) ---
+// --- message() ---
 
 struct MessageCase {
     const char* name;

@@ -11,17 +11,18 @@ const char* const sha1 = "1111111111111111111111111111111111111111";
 const char* const sha2 = "2222222222222222222222222222222222222222";
 const char* const sha3 = "3333333333333333333333333333333333333333";
 
-// A record as the log format prints it: fields, NUL after each, 0x01, newline.
+// A record as the log formats print it with -z: every field ends with a NUL.
 QByteArray record(QList<QByteArray> fields)
 {
-    return fields.join('\0') + QByteArray("\0\x01\n", 3);
+    return fields.join('\0') + QByteArray(1, '\0');
 }
 
+// Dates are seconds since 1970: 2024-03-01T09:00:00Z and 2024-03-02T10:30:00Z.
 QByteArray commitRecord(const char* sha, const char* subject, const char* body, const char* parents,
-                        const char* signature = "", const char* authorDate = "2024-03-01T10:00:00+01:00")
+                        const char* signature = "", const char* authorDate = "1709283600")
 {
     return record({sha, subject, body, "Ann Author", "ann@example.com", authorDate, "Carl Committer",
-                   "carl@example.com", "2024-03-02T08:30:00-02:00", parents, signature});
+                   "carl@example.com", "1709375400", parents, signature});
 }
 
 CommitInfo commit(const char* sha, const char* summary, std::optional<QString> body, QStringList parents,
@@ -91,10 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase {"nonASCIIAndSeparatorsInText",
                  commitRecord(sha1, "Caf\xc3\xa9 \xe2\x9c\x93", "tab\there\r\n", ""),
                  {commit(sha1, "Caf\xc3\xa9 \xe2\x9c\x93", QStringLiteral("tab\there"), {})}},
-        LogCase {"badRecordsSkipped",
-                 commitRecord(sha1, "bad date", "", "", "", "2024-03-01 10:00:00 +0100")
-                     + record({sha2, "too few fields"}) + commitRecord("", "no hash", "", "")
-                     + commitRecord(sha3, "kept", "", ""),
+        // Only the field count cuts records: no byte of a message can split one.
+        LogCase {"separatorLikeBytesInMessages",
+                 commitRecord(sha1, "one\x01two", "body\x01\n\x01\n", "") + commitRecord(sha2, "\x01", "", sha1),
+                 {commit(sha1, "one\x01two", QStringLiteral("body\x01\n\x01"), {}),
+                  commit(sha2, "\x01", std::nullopt, {QString::fromLatin1(sha1)})}},
+        LogCase {"yearTenThousand",
+                 commitRecord(sha1, "far ahead", "", "", "", "253402300800"),
+                 {[] {
+                     CommitInfo c = commit(sha1, "far ahead", std::nullopt, {});
+                     c.authorDate = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+                     return c;
+                 }()}},
+        LogCase {"badRecordsSkippedWithoutLosingTheNext",
+                 commitRecord(sha1, "bad date", "", "", "", "2024-03-01T10:00:00+01:00")
+                     + commitRecord("", "no hash", "", "") + commitRecord(sha3, "kept", "", ""),
+                 {commit(sha3, "kept", std::nullopt, {})}},
+        LogCase {"recordCutShortAtTheEnd",
+                 commitRecord(sha3, "kept", "", "") + record({sha2, "cut", "", "Ann Author"}),
                  {commit(sha3, "kept", std::nullopt, {})}}),
     [](const testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 

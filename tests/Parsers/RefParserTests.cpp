@@ -60,43 +60,52 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefParserBranchesTest,
     testing::Values(
         BranchCase {"currentWithUpstreamAheadAndBehind",
-                    "refs/heads/main<NUL>main<NUL>aaa<NUL>refs/remotes/origin/main<NUL>[ahead 2, behind 1]<NUL>*\n",
+                    "refs/heads/main<NUL>aaa<NUL>refs/remotes/origin/main<NUL>[ahead 2, behind 1]<NUL>*\n",
                     {head(tracking(branch("refs/heads/main", "main", "aaa"), "refs/remotes/origin/main", 2, 1))}},
         BranchCase {"trackStrings",
-                    "refs/heads/a<NUL>a<NUL>aaa<NUL>refs/remotes/origin/a<NUL>[ahead 12]<NUL> \n"
-                    "refs/heads/b<NUL>b<NUL>bbb<NUL>refs/remotes/origin/b<NUL>[behind 3]<NUL> \n"
-                    "refs/heads/c<NUL>c<NUL>ccc<NUL>refs/remotes/origin/c<NUL>[gone]<NUL> \n"
-                    "refs/heads/d<NUL>d<NUL>ddd<NUL><NUL><NUL> \n",
+                    "refs/heads/a<NUL>aaa<NUL>refs/remotes/origin/a<NUL>[ahead 12]<NUL> \n"
+                    "refs/heads/b<NUL>bbb<NUL>refs/remotes/origin/b<NUL>[behind 3]<NUL> \n"
+                    "refs/heads/c<NUL>ccc<NUL>refs/remotes/origin/c<NUL>[gone]<NUL> \n"
+                    "refs/heads/d<NUL>ddd<NUL><NUL><NUL> \n",
                     {tracking(branch("refs/heads/a", "a", "aaa"), "refs/remotes/origin/a", 12, 0),
                      tracking(branch("refs/heads/b", "b", "bbb"), "refs/remotes/origin/b", 0, 3),
                      tracking(branch("refs/heads/c", "c", "ccc"), "refs/remotes/origin/c", 0, 0),
                      branch("refs/heads/d", "d", "ddd")}},
         BranchCase {"remotesWithoutTheirHEAD",
-                    "refs/remotes/origin/HEAD<NUL>origin<NUL>aaa<NUL><NUL><NUL> \n"
-                    "refs/remotes/origin/feature/x<NUL>origin/feature/x<NUL>bbb<NUL><NUL><NUL> \n"
-                    "refs/remotes/up stream/main<NUL>up stream/main<NUL>ccc<NUL><NUL><NUL> \n",
+                    "refs/remotes/origin/HEAD<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/remotes/origin/feature/x<NUL>bbb<NUL><NUL><NUL> \n"
+                    "refs/remotes/up stream/main<NUL>ccc<NUL><NUL><NUL> \n",
                     {remote(branch("refs/remotes/origin/feature/x", "origin/feature/x", "bbb"), "origin"),
                      remote(branch("refs/remotes/up stream/main", "up stream/main", "ccc"), "up stream")}},
         BranchCase {"otherNamespacesNeitherLocalNorRemote",
-                    "refs/tags/v1.0<NUL>v1.0<NUL>aaa<NUL><NUL><NUL> \n"
-                    "refs/heads/HEAD-like/HEAD<NUL>HEAD-like/HEAD<NUL>bbb<NUL><NUL><NUL> \n",
+                    "refs/tags/v1.0<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/heads/HEAD-like/HEAD<NUL>bbb<NUL><NUL><NUL> \n",
                     {branch("refs/tags/v1.0", "v1.0", "aaa"),
                      branch("refs/heads/HEAD-like/HEAD", "HEAD-like/HEAD", "bbb")}},
+        // git's short forms would be "heads/x" and "tags/x" here.
+        BranchCase {"branchAndTagSharingAName",
+                    "refs/heads/x<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/tags/x<NUL>bbb<NUL><NUL><NUL> \n"
+                    "refs/remotes/origin/x<NUL>ccc<NUL><NUL><NUL> \n"
+                    "refs/stash<NUL>ddd<NUL><NUL><NUL> \n",
+                    {branch("refs/heads/x", "x", "aaa"), branch("refs/tags/x", "x", "bbb"),
+                     remote(branch("refs/remotes/origin/x", "origin/x", "ccc"), "origin"),
+                     branch("refs/stash", "stash", "ddd")}},
         BranchCase {"malformedSkipped",
-                    "refs/heads/few<NUL>few<NUL>aaa<NUL><NUL>\n"
-                    "<NUL>noname<NUL>aaa<NUL><NUL><NUL> \n"
-                    "refs/heads/nosha<NUL>nosha<NUL><NUL><NUL><NUL> \n"
+                    "refs/heads/few<NUL>aaa<NUL><NUL>\n"
+                    "<NUL>aaa<NUL><NUL><NUL> \n"
+                    "refs/heads/nosha<NUL><NUL><NUL><NUL> \n"
                     "\n"
-                    "refs/heads/kept<NUL>kept<NUL>aaa<NUL><NUL><NUL> ",
+                    "refs/heads/kept<NUL>aaa<NUL><NUL><NUL> ",
                     {branch("refs/heads/kept", "kept", "aaa")}}),
     [](const testing::TestParamInfo<BranchCase>& info) { return std::string(info.param.name); });
 
 TEST(RefParserBranchTips, DateOptionalOtherFieldsRequired)
 {
     const QByteArray output = gitBytes(
-        "main<NUL>aaa<NUL>2024-03-01T10:00:00+01:00<NUL>Ann<NUL>Subject: with colon\n"
-        "old<NUL>bbb<NUL><NUL>Bob<NUL>\n"
-        "broken<NUL>ccc<NUL>2024-03-01\n");
+        "refs/heads/main<NUL>aaa<NUL>1709283600<NUL>Ann<NUL>Subject: with colon\n"
+        "refs/heads/old<NUL>bbb<NUL><NUL>Bob<NUL>\n"
+        "refs/heads/broken<NUL>ccc<NUL>1709283600\n");
 
     EXPECT_EQ(RefParser::parseBranchTips(output),
               (QList<BranchTip> {{QStringLiteral("main"), QStringLiteral("aaa"), utc("2024-03-01T09:00:00Z"),
@@ -105,15 +114,16 @@ TEST(RefParserBranchTips, DateOptionalOtherFieldsRequired)
                                   QString()}}));
 }
 
-TEST(RefParserMergedBranches, DetachedHEADIsNotABranch)
+TEST(RefParserMergedBranches, NamesComeFromFullRefNames)
 {
-    EXPECT_EQ(RefParser::parseMergedBranches("(HEAD detached at 1a2b3c4)\nmain\nfeature/x\n(no branch, rebasing y)\n"),
-              (QStringList {QStringLiteral("main"), QStringLiteral("feature/x")}));
+    EXPECT_EQ(RefParser::parseMergedBranches("refs/heads/main\nrefs/heads/feature/x\nrefs/heads/tags/x\n\n"),
+              (QStringList {QStringLiteral("main"), QStringLiteral("feature/x"), QStringLiteral("tags/x")}));
 }
 
 TEST(RefParserAheadBehind, ForEachRefCountsPerBranch)
 {
-    const QByteArray output = gitBytes("main<NUL>0 0\nfeature<NUL>3 2\nbroken<NUL>3\nodd<NUL>x 1\n");
+    const QByteArray output = gitBytes("refs/heads/main<NUL>0 0\nrefs/heads/feature<NUL>3 2\nrefs/heads/broken<NUL>3\n"
+                                       "refs/heads/odd<NUL>x 1\n");
 
     const QHash<QString, AheadBehind> expected {{QStringLiteral("main"), {0, 0}},
                                                 {QStringLiteral("feature"), {3, 2}}};

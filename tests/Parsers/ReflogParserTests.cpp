@@ -37,17 +37,16 @@ TEST_P(ReflogParserTest, FirstParentIsOldSHAZerosForRootAndPositionsSurviveSkips
 {
     const QByteArray output = this->output(
         "<C><NUL><B> <A><NUL>"
-        "merge feature: Merge made by the 'ort' strategy.<NUL>Carl<NUL>carl@example.com<NUL>"
-        "2024-03-01T10:00:00+01:00<NUL><SOH>\n"
-        "abc123<NUL><A><NUL>short hash<NUL>Carl<NUL>c@x<NUL>2024-03-01T10:00:00+01:00<NUL><SOH>\n"
-        "<B><NUL><A><NUL>bad date<NUL>Carl<NUL>c@x<NUL>not a date<NUL><SOH>\n"
-        "<B><NUL><A><NUL>commit: Second<NUL>Carl<NUL>carl@example.com<NUL>2024-03-01T10:00:00+01:00<NUL><SOH>\n"
-        "<A><NUL><NUL>commit (initial): First<NUL>Carl<NUL>carl@example.com<NUL>2024-03-01T10:00:00+01:00<NUL><SOH>\n"
-        "<A><NUL><NUL>too few<NUL><SOH>\n");
+        "merge feature: Merge made by the 'ort' strategy.<NUL>Carl<NUL>carl@example.com<NUL>1709283600<NUL>"
+        "abc123<NUL><A><NUL>short hash<NUL>Carl<NUL>c@x<NUL>1709283600<NUL>"
+        "<B><NUL><A><NUL>bad date<NUL>Carl<NUL>c@x<NUL>not a date<NUL>"
+        "<B><NUL><A><NUL>commit: Second<SOH><NUL>Carl<NUL>carl@example.com<NUL>1709283600<NUL>"
+        "<A><NUL><NUL>commit (initial): First<NUL>Carl<NUL>carl@example.com<NUL>1709283600<NUL>"
+        "<A><NUL><NUL>cut short<NUL>");
 
     const QList<ReflogEntry> expected {
         entry(0, id('b'), id('c'), "merge feature: Merge made by the 'ort' strategy."),
-        entry(3, id('a'), id('b'), "commit: Second"),
+        entry(3, id('a'), id('b'), "commit: Second\x01"),
         entry(4, id('0'), id('a'), "commit (initial): First"),
     };
     EXPECT_EQ(ReflogParser::parse(output), expected);
@@ -60,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(ReflogParser, ReflogParserTest, testing::ValuesIn(test:
 // record git wrote in that format and is skipped.
 TEST(ReflogParser, SkipsEntriesWhoseIdIsNotAWholeObjectId)
 {
-    const QByteArray rest = gitBytes("<NUL><NUL>m<NUL>Carl<NUL>c@x<NUL>2024-03-01T10:00:00+01:00<NUL><SOH>");
+    const QByteArray rest = gitBytes("<NUL><NUL>m<NUL>Carl<NUL>c@x<NUL>1709283600<NUL>");
     const QByteArray wholeEntry = QByteArray(40, 'a') + rest;
     const QByteArray badIds[] = {
         QByteArray(),           QByteArray(39, 'a'),       QByteArray(41, 'a'),       QByteArray(63, 'a'),

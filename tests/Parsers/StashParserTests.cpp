@@ -16,12 +16,12 @@ StashEntry stash(int id, const char* message, std::optional<QString> branch)
 TEST(StashParser, ReadsIndexAndBranchFromEachForm)
 {
     const QByteArray output = gitBytes(
-        "stash@{0}<NUL>abc0<NUL>WIP on main: 1a2b3c4 Fix: the thing<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{1}<NUL>abc1<NUL>On feature/x-\xc3\xa9: my note<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{2}<NUL>abc2<NUL>WIP on (no branch): 1a2b3c4 detached<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{3}<NUL>abc3<NUL>autostash<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{4}<NUL>abc4<NUL>On : empty<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{15}<NUL>abc15<NUL>Only mentions On main: later<NUL>2024-03-01T10:00:00+01:00\n");
+        "stash@{0}<NUL>abc0<NUL>WIP on main: 1a2b3c4 Fix: the thing<NUL>1709283600<NUL>"
+        "stash@{1}<NUL>abc1<NUL>On feature/x-\xc3\xa9: my note<NUL>1709283600<NUL>"
+        "stash@{2}<NUL>abc2<NUL>WIP on (no branch): 1a2b3c4 detached<NUL>1709283600<NUL>"
+        "stash@{3}<NUL>abc3<NUL>autostash<NUL>1709283600<NUL>"
+        "stash@{4}<NUL>abc4<NUL>On : empty<NUL>1709283600<NUL>"
+        "stash@{15}<NUL>abc15<NUL>Only mentions On main: later<NUL>1709283600<NUL>");
 
     const QList<StashEntry> expected {
         stash(0, "WIP on main: 1a2b3c4 Fix: the thing", QStringLiteral("main")),
@@ -37,11 +37,11 @@ TEST(StashParser, ReadsIndexAndBranchFromEachForm)
 TEST(StashParser, SkipsLinesWithoutIndexHashOrDate)
 {
     const QByteArray output = gitBytes(
-        "stash@{x}<NUL>abc<NUL>On main: a<NUL>2024-03-01T10:00:00+01:00\n"
-        "refs/stash<NUL>abc<NUL>On main: b<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{1}<NUL><NUL>On main: c<NUL>2024-03-01T10:00:00+01:00\n"
-        "stash@{2}<NUL>abc<NUL>On main: d<NUL>yesterday\n"
-        "stash@{3}<NUL>abc<NUL>On main: e\n");
+        "stash@{x}<NUL>abc<NUL>On main: a<NUL>1709283600<NUL>"
+        "refs/stash<NUL>abc<NUL>On main: b<NUL>1709283600<NUL>"
+        "stash@{1}<NUL><NUL>On main: c<NUL>1709283600<NUL>"
+        "stash@{2}<NUL>abc<NUL>On main: d<NUL>yesterday<NUL>"
+        "stash@{3}<NUL>abc<NUL>On main: e<NUL>");
 
     EXPECT_TRUE(StashParser::parse(output).isEmpty());
 }

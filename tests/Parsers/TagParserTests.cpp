@@ -16,12 +16,12 @@ TagInfo lightweight(const char* name, const char* sha)
 TEST(TagParser, AnnotatedTagsPeelLightweightTagsDoNot)
 {
     const QByteArray output = gitBytes(
-        "v2.0<NUL>tagobj<NUL>tag<NUL>commit2<NUL>Release 2.0<NUL>Tess Tagger<NUL>2024-03-01T10:00:00+01:00\n"
+        "refs/tags/v2.0<NUL>tagobj<NUL>tag<NUL>commit2<NUL>Release 2.0<NUL>Tess Tagger<NUL>1709283600\n"
         // A lightweight tag's subject is its commit's; it is not a tag message.
-        "v1.9<NUL>commit1<NUL>commit<NUL><NUL>Commit subject<NUL><NUL>\n"
-        "v1.0-\xc3\xa9<NUL>tagobj2<NUL>tag<NUL>commit0<NUL><NUL><NUL>\n"
-        "tree-tag<NUL>tree1<NUL>tree<NUL><NUL><NUL><NUL>\n"
-        "few<NUL>sha<NUL>tag<NUL>commit\n"
+        "refs/tags/v1.9<NUL>commit1<NUL>commit<NUL><NUL>Commit subject<NUL><NUL>\n"
+        "refs/tags/v1.0-\xc3\xa9<NUL>tagobj2<NUL>tag<NUL>commit0<NUL><NUL><NUL>\n"
+        "refs/tags/tree-tag<NUL>tree1<NUL>tree<NUL><NUL><NUL><NUL>\n"
+        "refs/tags/few<NUL>sha<NUL>tag<NUL>commit\n"
         "<NUL>sha<NUL>commit<NUL><NUL><NUL><NUL>\n");
 
     const QList<TagInfo> expected {
@@ -40,11 +40,11 @@ TEST(TagParser, AnnotatedTagsPeelLightweightTagsDoNot)
 TEST(TagParser, TagsOfTagsAreListedForPeeling)
 {
     const QByteArray output = gitBytes(
-        "again<NUL>tagobj3<NUL>tag<NUL>tagobj1<NUL>Again<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>tag\n"
-        "v1<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>commit\n"
-        "blob<NUL>tagobj2<NUL>tag<NUL>blob1<NUL>Blob<NUL>Tess<NUL>2024-03-01T10:00:00+01:00<NUL>blob\n"
-        "light<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>2024-03-01T10:00:00+01:00\n"
-        "plain<NUL>commit1<NUL>commit<NUL><NUL>Subject<NUL><NUL><NUL>\n");
+        "refs/tags/again<NUL>tagobj3<NUL>tag<NUL>tagobj1<NUL>Again<NUL>Tess<NUL>1709283600<NUL>tag\n"
+        "refs/tags/v1<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>1709283600<NUL>commit\n"
+        "refs/tags/blob<NUL>tagobj2<NUL>tag<NUL>blob1<NUL>Blob<NUL>Tess<NUL>1709283600<NUL>blob\n"
+        "refs/tags/light<NUL>tagobj1<NUL>tag<NUL>commit1<NUL>One<NUL>Tess<NUL>1709283600\n"
+        "refs/tags/plain<NUL>commit1<NUL>commit<NUL><NUL>Subject<NUL><NUL><NUL>\n");
     EXPECT_EQ(TagParser::parse(output).value(0).targetSHA, QStringLiteral("tagobj1"));
     EXPECT_EQ(TagParser::nestedTargets(output), QStringList{QStringLiteral("tagobj1")});
     EXPECT_EQ(TagParser::peelArguments({QStringLiteral("tagobj1"), QStringLiteral("tagobj9")}),

@@ -1,5 +1,6 @@
 #include "Core/WaitFor.h"
 #include "Git/GitShellError.h"
+#include "Git/OutputPins.h"
 #include "Process/GitLocale.h"
 #include "Process/LocalGitRunner.h"
 #include "Process/ProcessError.h"
@@ -107,7 +108,7 @@ TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
     };
 
     const Environment child = LocalGitRunner::childEnvironment(process, invocation, provider);
-    const Environment expected = {
+    Environment expected = {
         {QStringLiteral("HOME"), QStringLiteral("/home/u")},
         {QStringLiteral("LANG"), GitLocale::forChildren()},
         {QStringLiteral("LC_ALL"), GitLocale::forChildren()},
@@ -120,6 +121,8 @@ TEST(LocalGitRunner, BuildsTheEnvironmentInLayers)
         {QStringLiteral("CALL"), QStringLiteral("c")},
         {QStringLiteral("BOTH"), QStringLiteral("call")},
     };
+    // The output pins go on top of every layer (their placement has tests of its own).
+    OutputPins::pin(expected);
     EXPECT_EQ(child, expected);
     EXPECT_EQ(providerSawDirectory, QStringLiteral("/repo"));
     EXPECT_EQ(providerSawShared, QStringLiteral("shell"));

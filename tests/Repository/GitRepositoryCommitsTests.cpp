@@ -26,10 +26,10 @@ QString detailRecord(const QString& sha, const QString& subject, const QString& 
 {
     const QChar nul(0);
     const QStringList fields{sha, subject, body, QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
-                             QStringLiteral("2024-01-15T10:00:00+00:00"), QStringLiteral("Ada"),
-                             QStringLiteral("ada@example.com"), QStringLiteral("2024-01-15T10:00:00+00:00"),
+                             QStringLiteral("1705312800"), QStringLiteral("Ada"),
+                             QStringLiteral("ada@example.com"), QStringLiteral("1705312800"),
                              QString(40, QLatin1Char('a')), QStringLiteral("N")};
-    return fields.join(nul) + nul + QChar(1) + QLatin1Char('\n');
+    return fields.join(nul) + nul;
 }
 
 void expectError(const std::function<void()>& run, GitRepositoryError::Kind kind, const QString& text)

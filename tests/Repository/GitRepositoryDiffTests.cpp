@@ -601,7 +601,7 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     runner.expect(words("diff --cached -U3 --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file"));
     // A commit is looked up before it is shown: a word naming none would be read as a path.
     const auto verify = [&runner](const QString& revision, const QString& id) {
-        runner.expect(words("rev-parse --verify --quiet --end-of-options") << revision + QStringLiteral("^{commit}"),
+        runner.expect(words("rev-parse --verify --end-of-options") << revision + QStringLiteral("^{commit}"),
                       id + QLatin1Char('\n'));
     };
     verify(sha, sha);
@@ -609,22 +609,27 @@ TEST(GitRepositoryDiffs, ArgumentVectors)
     verify(sha, sha);
     runner.expect(words("show --format= -M --diff-merges=first-parent --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/") << sha
                   << words("-U3 --") << QStringLiteral("-a file"));
-    runner.expect(words("diff -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ main") << sha << words("-U3 --") << QStringLiteral("-a file"));
+    const QString mainID(40, QLatin1Char('a'));
+    verify(QStringLiteral("main"), mainID);
+    verify(sha, sha);
+    runner.expect(words("diff -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/") << mainID << sha << words("-U3 --") << QStringLiteral("-a file"));
     verify(sha, sha);
     runner.expect(words("show --format= --name-status -M --diff-merges=first-parent --no-color") << sha);
     runner.expect(words("stash show -p -U3 --include-untracked --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ stash@{2}"));
-    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
+    runner.expect(words("diff --binary -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --") << QStringLiteral("-a file")
                   << QStringLiteral("new"));
     runner.expect(words("ls-files --others --exclude-standard -z --") << QStringLiteral("-a file")
                   << QStringLiteral("new"),
                   QStringLiteral("new") + QChar(0));
     runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --no-index -- /dev/null new"), {}, 1);
-    runner.expect(words("diff --binary --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
-    const QString mainID(40, QLatin1Char('a'));
+    runner.expect(words("diff --binary -M --no-color --no-ext-diff --no-textconv --src-prefix=a/ --dst-prefix=b/ --cached --") << QStringLiteral("-a file"));
     verify(QStringLiteral("main"), mainID);
     verify(QStringLiteral("HEAD"), sha);
-    runner.expect(words("diff --numstat --no-renames -z") << mainID + QStringLiteral("..") + sha);
-    runner.expect(words("diff --shortstat main..HEAD --"));
+    runner.expect(words("diff --numstat --no-renames -z --no-textconv --no-ext-diff") << mainID + QStringLiteral("..") + sha);
+    verify(QStringLiteral("main"), mainID);
+    verify(QStringLiteral("HEAD"), sha);
+    runner.expect(words("diff --shortstat -M --no-textconv --no-ext-diff") << mainID + QStringLiteral("..") + sha << QStringLiteral("--"));
+    verify(sha, sha);
     runner.expect(words("ls-tree -r --name-only --full-tree") << sha);
     runner.expect({QStringLiteral("show"), QStringLiteral(":2:-a file")});
     runner.expect({QStringLiteral("show"), sha + QStringLiteral(":-a file")});

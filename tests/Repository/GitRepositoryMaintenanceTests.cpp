@@ -72,10 +72,10 @@ TEST(GitRepositoryMaintenance, FormatPatchesConcatenatesOnePatchPerCommitInOrder
     // Every commit is looked up before the first patch: one that is missing exports none.
     const QString bbb(40, QLatin1Char('b'));
     const QString aaa(40, QLatin1Char('a'));
-    fixture.runner->expect(words("rev-parse --verify --quiet --end-of-options bbb^{commit}"), bbb + QLatin1Char('\n'));
-    fixture.runner->expect(words("rev-parse --verify --quiet --end-of-options aaa^{commit}"), aaa + QLatin1Char('\n'));
-    fixture.runner->expect(words("format-patch -1 --stdout") << bbb, QStringLiteral("From bbb\n"));
-    fixture.runner->expect(words("format-patch -1 --stdout") << aaa, QStringLiteral("From aaa\n"));
+    fixture.runner->expect(words("rev-parse --verify --end-of-options bbb^{commit}"), bbb + QLatin1Char('\n'));
+    fixture.runner->expect(words("rev-parse --verify --end-of-options aaa^{commit}"), aaa + QLatin1Char('\n'));
+    fixture.runner->expect(words("format-patch -1 --stdout -M --no-textconv --no-ext-diff --binary") << bbb, QStringLiteral("From bbb\n"));
+    fixture.runner->expect(words("format-patch -1 --stdout -M --no-textconv --no-ext-diff --binary") << aaa, QStringLiteral("From aaa\n"));
     RepositoryLog log;
     EXPECT_EQ(waitForTask(fixture.repository->history().formatPatches({QStringLiteral("bbb"), QStringLiteral("aaa")})),
               QByteArray("From bbb\nFrom aaa\n"));

@@ -90,7 +90,7 @@ TEST(GitRepositoryRemotes, PushVectors)
          {QStringLiteral("Pushing --force-with-lease to fork in r"), QStringLiteral("Push complete in r")}},
         {"setting the upstream names origin and the current branch",
          [](GitRepository& r) { return r.remote().push(std::nullopt, false, true, {}); },
-         {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")}, {words("push -u origin topic")}},
+         {{words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/topic\n")}, {words("push -u origin topic")}},
          {QStringLiteral("Pushing to default in r"), QStringLiteral("Push complete in r")}},
         {"a branch that is not checked out",
          [](GitRepository& r) {
@@ -107,7 +107,7 @@ TEST(GitRepositoryRemotes, PushVectors)
           {words("push origin refs/heads/feature:refs/heads/feature")}},
          {QStringLiteral("Pushing feature to origin/feature")}},
         {"publish", [](GitRepository& r) { return r.remote().publishCurrentBranch(QStringLiteral("origin")); },
-         {{words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("topic\n")},
+         {{words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/topic\n")},
           {words("push -u origin refs/heads/topic:refs/heads/topic")}},
          {QStringLiteral("Publishing topic to origin in r")}},
         {"one tag", [](GitRepository& r) { return r.tag().pushTag(QStringLiteral("v1.0"), QStringLiteral("origin")); },
@@ -156,7 +156,7 @@ TEST(GitRepositoryRemotes, SyncVectors)
           QStringLiteral("r state after pull: normal → normal"), QStringLiteral("Pull complete in r"),
           QStringLiteral("Sync complete in r")}},
         {"no upstream yet", [](GitRepository& r) { return r.remote().sync(QStringLiteral("fork"), PullStrategy::merge, {}); },
-         {{upstreamProbe, 128}, {words("rev-parse --abbrev-ref HEAD"), 0, QStringLiteral("main\n")},
+         {{upstreamProbe, 128}, {words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/main\n")},
           {words("push -u fork refs/heads/main:refs/heads/main")}},
          {QStringLiteral("Syncing with fork in r"), QStringLiteral("Publishing main to fork in r"),
           QStringLiteral("Sync complete in r")}},
@@ -204,8 +204,8 @@ TEST(GitRepositoryRemotes, Queries)
 {
     RepositoryOnRecorder fixture;
     GitRepository& repository = *fixture.repository;
-    const QStringList head = words("symbolic-ref --quiet --short refs/remotes/origin/HEAD");
-    fixture.runner->expect(head, QStringLiteral("origin/trunk\n"));
+    const QStringList head = words("symbolic-ref --quiet refs/remotes/origin/HEAD");
+    fixture.runner->expect(head, QStringLiteral("refs/remotes/origin/trunk\n"));
     EXPECT_EQ(waitForTask(repository.remote().remoteDefaultBranch(origin)), QStringLiteral("trunk"));
     fixture.runner->expect(head, {}, 1);
     EXPECT_EQ(waitForTask(repository.remote().remoteDefaultBranch(origin)), std::nullopt);

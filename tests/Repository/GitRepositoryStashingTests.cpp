@@ -18,12 +18,12 @@ const QString nul(QChar(0));
 QString stashListLine(int index)
 {
     return QStringLiteral("stash@{%1}").arg(index) + nul + QString(40, QLatin1Char('a' + index)) + nul
-           + QStringLiteral("On main: wip") + nul + QStringLiteral("2024-01-15T10:00:00+00:00\n");
+           + QStringLiteral("On main: wip") + nul + QStringLiteral("1705312800") + nul;
 }
 
 TEST(GitRepositoryStashing, VectorsAndLogLines)
 {
-    const Call listTwoStashes{words("stash list --format=%gd%x00%H%x00%gs%x00%aI"), 0,
+    const Call listTwoStashes{words("stash list --format=%gd%x00%H%x00%gs%x00%at -z --encoding=UTF-8"), 0,
                               stashListLine(0) + stashListLine(1)};
     runOperationCases({
         {"push everything",
@@ -66,7 +66,7 @@ TEST(GitRepositoryStashing, IndexOutOfRangeFailsBeforeGitChangesAnything)
         SCOPED_TRACE(testCase.name);
         RepositoryOnRecorder fixture;
         if (testCase.listsStashes)
-            fixture.runner->expect(words("stash list --format=%gd%x00%H%x00%gs%x00%aI"),
+            fixture.runner->expect(words("stash list --format=%gd%x00%H%x00%gs%x00%at -z --encoding=UTF-8"),
                                    stashListLine(0) + stashListLine(1));
         expectRepositoryError(*fixture.repository, testCase.operation, GitRepositoryError::Kind::stashIndexOutOfRange,
                               QStringLiteral("Stash index %1 is out of range.").arg(testCase.index));

@@ -163,7 +163,11 @@ QString withNuls(QString text)
     return text.replace(QLatin1Char('|'), QLatin1Char('\0'));
 }
 
-const QString aheadBehindFormat = QStringLiteral("--format=%(refname:short)%00%(ahead-behind:refs/heads/main)");
+const QString aheadBehindFormat = QStringLiteral("--format=%(refname)%00%(ahead-behind:refs/heads/main)");
+
+// The base is looked up as a local branch before anything is counted.
+const QStringList baseProbe{QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                            QStringLiteral("refs/heads/main")};
 
 }  // namespace
 
@@ -172,12 +176,13 @@ TEST(GitRepositoryAheadBehind, BeforeGit241CountsEachBranchWithItsOwnRevList)
     test::RepositoryOnRecorder fixture;
     auto& runner = fixture.runner;
     auto& repository = fixture.repository;
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.40.1\n"));
     QString branchLines;
     for (int i = 0; i < 30; ++i)
-        branchLines += withNuls(QStringLiteral("refs/heads/b%1|b%1|%2||||\n").arg(i).arg(QString(40, QLatin1Char('c'))));
-    runner->expect({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)%00%(refname:short)%00%(objectname)"
-                                                                   "%00%(upstream)%00%(upstream:track)%00%(HEAD)")},
+        branchLines += withNuls(QStringLiteral("refs/heads/b%1|%2||||\n").arg(i).arg(QString(40, QLatin1Char('c'))));
+    runner->expect({QStringLiteral("for-each-ref"),
+                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(upstream)%00%(upstream:track)%00%(HEAD)")},
                    branchLines);
     for (int i = 0; i < 30; ++i)
         runner->expect({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
@@ -195,13 +200,15 @@ TEST(GitRepositoryAheadBehind, FromGit241OneForEachRefCountsAll)
     test::RepositoryOnRecorder fixture;
     auto& runner = fixture.runner;
     auto& repository = fixture.repository;
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("version")}, QStringLiteral("git version 2.41.0\n"));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")},
-                   withNuls(QStringLiteral("main|0 0\nfeature|3 1\n")));
+                   withNuls(QStringLiteral("refs/heads/main|0 0\nrefs/heads/feature|3 1\n")));
     const QHash<QString, AheadBehind> counts = waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     EXPECT_EQ(counts.value(QStringLiteral("feature")), (AheadBehind{3, 1}));
 
     // The version is asked once per repository.
+    runner->expect(baseProbe, QString(40, QLatin1Char('a')) + QLatin1Char('\n'));
     runner->expect({QStringLiteral("for-each-ref"), aheadBehindFormat, QStringLiteral("refs/heads/")}, QString());
     waitForTask(repository->branch().aheadBehind(QStringLiteral("main")));
     runner->verify();
@@ -265,4 +272,32 @@ TEST(GitRepositoryReading, LogPagesAndCommitDetail)
     EXPECT_TRUE(waitForTask(repository->history().isAncestor(ids[3], ids[0])));
     EXPECT_FALSE(waitForTask(repository->history().isAncestor(ids[0], ids[3])));
     EXPECT_EQ(waitForTask(repository->history().nameRelativeToRefs(ids[1])), QStringLiteral("main~1"));
+}
+
+// The sentence sums git's words up; the words themselves stay in the error.
+TEST(GitRepositoryFailures, KeepGitsTextAsDetails)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("one"));
+    // Two blobs whose SHA-1 ids both start with "6d80".
+    for (const QByteArray& content : {QByteArray("ambiguous 83\n"), QByteArray("ambiguous 258\n")})
+        repo.git({QStringLiteral("hash-object"), QStringLiteral("-w"), QStringLiteral("--stdin")}, content);
+    std::unique_ptr<GitRepository> repository = openRepository(repo);
+
+    try {
+        waitForTask(repository->history().commitDetail(QStringLiteral("6d80")));
+        ADD_FAILURE() << "an ambiguous short hash was read";
+    } catch (const GitRepositoryError& error) {
+        EXPECT_EQ(error.kind(), GitRepositoryError::Kind::ambiguousRevision);
+        EXPECT_EQ(error.name(), QStringLiteral("6d80"));
+        EXPECT_TRUE(error.details().contains(QStringLiteral("hint: The candidates are:"))) << error.details().toStdString();
+    }
+    try {
+        waitForTask(repository->merge().merge(QStringLiteral("HEAD~999")));
+        ADD_FAILURE() << "a merge of nothing succeeded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("No commit, branch or tag named 'HEAD~999' was found."));
+        EXPECT_TRUE(error.details().contains(QStringLiteral("not something we can merge")))
+            << error.details().toStdString();
+    }
 }

@@ -138,12 +138,12 @@ TEST(GitRepositoryWorkingTree, Vectors)
         // The commit is looked up first: "reset NAME" with a NAME that is no commit unstages a file.
         // Then where HEAD is, so that the reset can be undone.
         {"reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::hard); },
-         {{words("rev-parse --verify --quiet --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
+         {{words("rev-parse --verify --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
           {words("rev-parse --verify --quiet HEAD^{commit}")},
           {words("reset --hard") << abc123}, branchRead},
          {QStringLiteral("Resetting (hard) to abc123 in r"), QStringLiteral("Reset complete in r")}},
         {"soft reset", [](GitRepository& r) { return r.history().resetToCommit(QStringLiteral("abc123"), ResetMode::soft); },
-         {{words("rev-parse --verify --quiet --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
+         {{words("rev-parse --verify --end-of-options abc123^{commit}"), 0, abc123 + QLatin1Char('\n')},
           {words("rev-parse --verify --quiet HEAD^{commit}")},
           {words("reset --soft") << abc123}, branchRead},
          {QStringLiteral("Resetting (soft) to abc123 in r"), QStringLiteral("Reset complete in r")}},
