@@ -97,6 +97,20 @@ QStringList logArguments(int maxCount, int skip, const std::optional<QString>& b
     return arguments;
 }
 
+QStringList logStreamArguments(const std::optional<QString>& branch)
+{
+    QStringList arguments{QStringLiteral("log"), logFormat, QStringLiteral("--author-date-order")};
+    if (branch)
+        arguments.append(*branch);
+    arguments.append(QStringLiteral("--"));
+    return arguments;
+}
+
+qsizetype completeRecordsLength(QByteArrayView output)
+{
+    return output.lastIndexOf('\x01') + 1;
+}
+
 QStringList fileLogArguments(const QString& path, int maxCount)
 {
     return {QStringLiteral("log"), logFormat, QStringLiteral("-%1").arg(maxCount), QStringLiteral("--follow"),
