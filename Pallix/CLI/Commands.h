@@ -31,6 +31,8 @@ QCoro::Task<int> trackedFilesCommand(CliContext& context);
 // The structure the screens share
 QCoro::Task<int> refsCommand(CliContext& context);
 QCoro::Task<int> branchTreeCommand(CliContext& context);
+QCoro::Task<int> historyCommand(CliContext& context);
+QCoro::Task<int> doctorCommand(CliContext& context);
 
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);
@@ -107,5 +109,6 @@ QCoro::Task<int> rewordCommand(CliContext& context);
 QCoro::Task<int> squashCommand(CliContext& context);
 QCoro::Task<int> dropCommand(CliContext& context);
 QCoro::Task<int> rebaseInteractiveCommand(CliContext& context);
+QCoro::Task<int> rebasePlanCommand(CliContext& context);
 
 }  // namespace pallix::cli
