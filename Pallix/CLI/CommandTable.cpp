@@ -54,6 +54,12 @@ const QList<CliCommand>& commandTable()
         {"save-patch", "save-patch PATH... [--staged] [-o FILE]",
          "write the unstaged (or staged) changes of files as a patch file (default name: FILE.patch or BRANCH.patch)",
          &savePatchCommand},
+        {"history", "history [--branch B] [--max N] [--filter TEXT] [--graph]",
+         "the history screen's commits (default: 100 from HEAD) with their graph and labels; --graph draws the lanes",
+         &historyCommand},
+        {"doctor", "doctor [--fix]",
+         "what makes this repository slow, with what it costs; --fix writes a commit-graph and refreshes the index",
+         &doctorCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
         {"diff", "diff PATH [--staged] [--ignore-whitespace]",
          "the change to one file: unstaged (index against work tree) or staged (HEAD against index)", &diffCommand},
@@ -163,6 +169,9 @@ const QList<CliCommand>& commandTable()
          "replay commits onto BASE as FILE says: lines \"pick|edit|squash|fixup|drop SHA\" or \"reword SHA NEW "
          "MESSAGE\" (\\n in the message is a line break)",
          &rebaseInteractiveCommand},
+        {"rebase-plan", "rebase-plan BASE --todo FILE [--run]",
+         "lays FILE's plan over the commits above BASE and prints its check, summary and todo; --run runs it",
+         &rebasePlanCommand},
     };
     return table;
 }

@@ -41,6 +41,8 @@ QCoro::Task<int> stageLinesCommand(CliContext& context);
 QCoro::Task<int> unstageLinesCommand(CliContext& context);
 QCoro::Task<int> discardLinesCommand(CliContext& context);
 QCoro::Task<int> savePatchCommand(CliContext& context);
+QCoro::Task<int> historyCommand(CliContext& context);
+QCoro::Task<int> doctorCommand(CliContext& context);
 
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);
@@ -117,5 +119,6 @@ QCoro::Task<int> rewordCommand(CliContext& context);
 QCoro::Task<int> squashCommand(CliContext& context);
 QCoro::Task<int> dropCommand(CliContext& context);
 QCoro::Task<int> rebaseInteractiveCommand(CliContext& context);
+QCoro::Task<int> rebasePlanCommand(CliContext& context);
 
 }  // namespace pallix::cli

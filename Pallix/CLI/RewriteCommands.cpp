@@ -5,6 +5,7 @@
 
 #include "CliServices.h"
 #include "Repository/GitRepository.h"
+#include "Workspace/InteractiveRebaseViewModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,9 @@ QCoro::Task<QStringList> fullHashes(GitRepository& repository, QStringList revis
 // line; blank lines, "#" comments and "noop" are skipped. Words after the
 // hash of any other step are ignored, as git ignores the subject it writes
 // there. A reword's new message is the rest of its line, in which "\n"
-// stands for a line break.
-QList<RebaseStep> parseTodo(const QString& text)
+// stands for a line break. A blank one is refused unless `blankMessages`
+// lets it through (for a plan that is checked later).
+QList<RebaseStep> parseTodo(const QString& text, bool blankMessages = false)
 {
     static const QRegularExpression whitespace(QStringLiteral("\\s+"));
     QList<RebaseStep> steps;
@@ -65,7 +67,7 @@ QList<RebaseStep> parseTodo(const QString& text)
             const qsizetype start = line.indexOf(words[1], words.first().size()) + words[1].size();
             QString message = line.mid(start).trimmed();
             message.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-            if (message.isEmpty())
+            if (message.isEmpty() && !blankMessages)
                 throw CliError(where + QStringLiteral(": Reworded commits need a message."));
             step.message = message;
         }
@@ -83,7 +85,93 @@ QString readTodoFile(const CliContext& context, const QString& file)
     return QString::fromUtf8(todo.readAll());
 }
 
+const char rebasePlanUsage[] = "rebase-plan BASE --todo FILE [--run]";
+
+// Lays the plan over the model as a user would: each planned commit moved to
+// its place and given its action; commits the plan leaves out are dropped,
+// as git drops the lines removed from its todo.
+void applyPlan(InteractiveRebaseViewModel& model, const QList<RebaseStep>& plan)
+{
+    for (int position = 0; position < plan.size(); ++position) {
+        int row = -1;
+        for (int i = position; i < model.steps().size(); ++i) {
+            if (model.steps()[i].sha == plan[position].sha)
+                row = i;
+        }
+        if (row < 0)
+            throw CliError(plan[position].sha.left(7)
+                           + QStringLiteral(" is not above the base on the current branch, or is planned twice."));
+        model.move({row}, position);
+        model.setAction(position, plan[position].action);
+        model.setMessage(position, plan[position].message);
+    }
+    for (int row = int(plan.size()); row < model.steps().size(); ++row)
+        model.setAction(row, RebaseAction::drop);
+}
+
+QJsonObject planJson(const InteractiveRebaseViewModel& model)
+{
+    QJsonArray steps;
+    for (const RebaseStep& step : model.steps()) {
+        QJsonObject object{{QStringLiteral("sha"), step.sha}, {QStringLiteral("action"), rebaseActionName(step.action)}};
+        if (step.message)
+            object.insert(QStringLiteral("message"), *step.message);
+        steps.append(object);
+    }
+    QJsonObject object{{QStringLiteral("base"), model.base().id},
+                       {QStringLiteral("steps"), steps},
+                       {QStringLiteral("summary"), model.summary()},
+                       {QStringLiteral("todo"), model.todoText()},
+                       {QStringLiteral("hasChanges"), model.hasChanges()}};
+    if (const std::optional<QString> error = model.validationError())
+        object.insert(QStringLiteral("validationError"), *error);
+    return object;
+}
+
 }  // namespace
+
+QCoro::Task<int> rebasePlanCommand(CliContext& context)
+{
+    const std::optional<QString> todoFile = context.takeOption(QStringLiteral("--todo"));
+    const bool run = context.takeFlag(QStringLiteral("--run"));
+    const std::optional<QString> base = context.takePositional();
+    context.expectNoMoreArguments();
+    if (!todoFile || !base)
+        throw usageError(rebasePlanUsage);
+    QList<RebaseStep> plan = parseTodo(readTodoFile(context, *todoFile), true);
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const CommitInfo baseCommit = co_await repository->history().commitDetail(*base);
+    for (RebaseStep& step : plan)
+        step.sha = co_await fullHash(*repository, step.sha);
+    // The commits above the base, oldest first: the order they are replayed in.
+    QStringList ids = co_await repository->history().commitIDs(baseCommit.id, QStringLiteral("HEAD"));
+    std::reverse(ids.begin(), ids.end());
+    QList<CommitInfo> commits;
+    for (const QString& id : std::as_const(ids))
+        commits.append(co_await repository->history().commitDetail(id));
+
+    InteractiveRebaseViewModel model(baseCommit, commits);
+    applyPlan(model, plan);
+    const std::optional<QString> error = model.validationError();
+    if (context.json()) {
+        context.printJson(planJson(model));
+    } else {
+        if (error)
+            context.print(QStringLiteral("validationError: ") + *error);
+        context.print(model.summary());
+        context.print(model.todoText().chopped(1));
+    }
+    if (error)
+        co_return 1;
+    if (!run)
+        co_return 0;
+    co_await repository->rewrite().rebaseInteractive(baseCommit.id, model.steps());
+    if (!context.json())
+        context.print(repository->repositoryState() == RepositoryState::normal
+                          ? QStringLiteral("Rebased %1 commits.").arg(model.steps().size())
+                          : QStringLiteral("The rebase stopped; continue it with \"continue\" or give up with \"abort\"."));
+    co_return repository->repositoryState() == RepositoryState::normal ? 0 : 1;
+}
 
 QCoro::Task<int> rewordCommand(CliContext& context)
 {

@@ -12,6 +12,13 @@ namespace {
 
 enum class Checking { unchecked, checked, checkedWithInput };
 
+// Which stream reaches the caller while git runs; the others are collected.
+struct Streams {
+    GitRunner::StderrHandler onStderr;
+    GitRunner::StdoutHandler onStdout;
+    bool streamsStderr = false;
+};
+
 QString firstArgument(const QStringList& arguments)
 {
     return arguments.isEmpty() ? QString() : arguments.first();
@@ -42,8 +49,7 @@ void logFailure(const QStringList& arguments, const ShellResult& result, Checkin
 // One logged, timed run. Takes everything by value: the coroutine outlives the
 // call that started it.
 QCoro::Task<ShellResult> execute(std::shared_ptr<GitRunner> runner, GitInvocation invocation, Checking checking,
-                                 GitRunner::StderrHandler onStderr, CancellationToken cancellation,
-                                 bool streaming)
+                                 Streams streams, CancellationToken cancellation)
 {
     const bool debugLogging = lcGitShell().isDebugEnabled();
     const QString display = debugLogging ? redactedURLs(invocation.arguments).join(QLatin1Char(' ')) : QString();
@@ -55,8 +61,12 @@ QCoro::Task<ShellResult> execute(std::shared_ptr<GitRunner> runner, GitInvocatio
     const QStringList arguments = invocation.arguments;
     // Kept as two statements: g++ 12 miscompiles co_await inside ?:.
     ShellResult result;
-    if (streaming)
-        result = co_await runner->runStreaming(std::move(invocation), std::move(onStderr), std::move(cancellation));
+    if (streams.onStdout)
+        result = co_await runner->runReading(std::move(invocation), std::move(streams.onStdout),
+                                             std::move(cancellation));
+    else if (streams.streamsStderr)
+        result = co_await runner->runStreaming(std::move(invocation), std::move(streams.onStderr),
+                                               std::move(cancellation));
     else
         result = co_await runner->run(std::move(invocation));
 
@@ -89,19 +99,19 @@ QCoro::Task<ShellResult> GitShell::run(QStringList arguments, Environment enviro
                                        std::optional<QByteArray> input) const
 {
     return execute(m_runner, invocationFor(std::move(arguments), std::move(environment), std::move(input)),
-                   Checking::unchecked, {}, {}, false);
+                   Checking::unchecked, {}, {});
 }
 
 QCoro::Task<ShellResult> GitShell::runChecked(QStringList arguments, Environment environment) const
 {
     return execute(m_runner, invocationFor(std::move(arguments), std::move(environment), std::nullopt),
-                   Checking::checked, {}, {}, false);
+                   Checking::checked, {}, {});
 }
 
 QCoro::Task<ShellResult> GitShell::runChecked(QStringList arguments, Environment environment, QByteArray input) const
 {
     return execute(m_runner, invocationFor(std::move(arguments), std::move(environment), std::move(input)),
-                   Checking::checkedWithInput, {}, {}, false);
+                   Checking::checkedWithInput, {}, {});
 }
 
 QCoro::Task<ShellResult> GitShell::runStreaming(QStringList arguments, Environment environment,
@@ -109,7 +119,14 @@ QCoro::Task<ShellResult> GitShell::runStreaming(QStringList arguments, Environme
                                                 CancellationToken cancellation) const
 {
     return execute(m_runner, invocationFor(std::move(arguments), std::move(environment), std::nullopt),
-                   Checking::checked, std::move(onStderr), std::move(cancellation), true);
+                   Checking::checked, Streams{std::move(onStderr), {}, true}, std::move(cancellation));
+}
+
+QCoro::Task<ShellResult> GitShell::runReading(QStringList arguments, GitRunner::StdoutHandler onStdout,
+                                              CancellationToken cancellation) const
+{
+    return execute(m_runner, invocationFor(std::move(arguments), {}, std::nullopt), Checking::checked,
+                   Streams{{}, std::move(onStdout), false}, std::move(cancellation));
 }
 
 namespace {

@@ -34,6 +34,10 @@ public:
     QCoro::Task<ShellResult> runStreaming(QStringList arguments, Environment environment,
                                           GitRunner::StderrHandler onStderr,
                                           CancellationToken cancellation = {}) const;
+    // Checked; standard output reaches `onStdout` as git writes it (on the
+    // draining thread) and is not kept. Cancelling the token terminates git.
+    QCoro::Task<ShellResult> runReading(QStringList arguments, GitRunner::StdoutHandler onStdout,
+                                        CancellationToken cancellation) const;
 
     // The same for a built vector: its environment (literal pathspecs) joins
     // the run's, `environment` winning.

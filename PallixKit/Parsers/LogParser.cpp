@@ -91,6 +91,30 @@ QStringList logArguments(int maxCount, int skip, const std::optional<QString>& b
     return arguments;
 }
 
+QStringList logStreamArguments(const std::optional<QString>& branch)
+{
+    QStringList arguments = QStringList{QStringLiteral("log"), logFormat} + recordOptions;
+    arguments.append(QStringLiteral("--author-date-order"));
+    if (branch)
+        arguments.append(*branch);
+    arguments.append(QStringLiteral("--"));
+    return arguments;
+}
+
+qsizetype completeRecordsLength(QByteArrayView output)
+{
+    // Records are cut by counting fields, as parse() does.
+    qsizetype end = 0;
+    qsizetype fieldsInRecord = 0;
+    for (qsizetype at = output.indexOf('\0'); at >= 0; at = output.indexOf('\0', at + 1)) {
+        if (++fieldsInRecord < commitFieldCount)
+            continue;
+        end = at + 1;
+        fieldsInRecord = 0;
+    }
+    return end;
+}
+
 QStringList fileLogArguments(const QString& path, int maxCount)
 {
     return QStringList{QStringLiteral("log"), logFormat} + recordOptions

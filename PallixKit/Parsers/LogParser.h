@@ -15,6 +15,14 @@ namespace pallix::LogParser {
 // One page of history, newest first by author date; HEAD when no branch is given.
 QStringList logArguments(int maxCount, int skip, const std::optional<QString>& branch = std::nullopt);
 
+// The whole history in the order logArguments() pages through it, for a
+// listing read as git writes it.
+QStringList logStreamArguments(const std::optional<QString>& branch = std::nullopt);
+
+// The length of the leading part of `output` that holds only whole records
+// of the log formats above; the rest is a record git is still writing.
+qsizetype completeRecordsLength(QByteArrayView output);
+
 // The history of one file, following renames.
 QStringList fileLogArguments(const QString& path, int maxCount);
 

@@ -7,6 +7,17 @@
 
 namespace pallix {
 
+QCoro::Task<ShellResult> GitRunner::runReading(GitInvocation invocation, StdoutHandler onStdout,
+                                              CancellationToken cancellation)
+{
+    Q_UNUSED(cancellation);
+    ShellResult result = co_await run(std::move(invocation));
+    if (!result.stdoutData.isEmpty())
+        onStdout(QByteArrayView(result.stdoutData));
+    result.stdoutData.clear();
+    co_return result;
+}
+
 QCoro::Task<bool> GitRunner::fileExists(QString path)
 {
     const std::optional<FileItemKind> kind = co_await itemKind(std::move(path));

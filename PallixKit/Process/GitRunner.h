@@ -19,6 +19,8 @@ namespace pallix {
 class GitRunner {
 public:
     using StderrHandler = std::function<void(const QString& chunk)>;
+    // Receives standard output as it arrives, from any thread.
+    using StdoutHandler = std::function<void(QByteArrayView chunk)>;
 
     virtual ~GitRunner() = default;
 
@@ -27,6 +29,12 @@ public:
     // Cancelling the token terminates the child.
     virtual QCoro::Task<ShellResult> runStreaming(GitInvocation invocation, StderrHandler onStderr,
                                                   CancellationToken cancellation) = 0;
+    // Hands standard output to `onStdout` while git runs; the result's
+    // stdoutData stays empty. Cancelling the token terminates the child.
+    // This one delivers the whole output in one piece once git is done, for
+    // runners that cannot do better.
+    virtual QCoro::Task<ShellResult> runReading(GitInvocation invocation, StdoutHandler onStdout,
+                                                CancellationToken cancellation);
     virtual QString temporaryDirectory() const = 0;
     virtual QCoro::Task<std::optional<FileItemKind>> itemKind(QString path) = 0;
     virtual QCoro::Task<QByteArray> contents(QString path) = 0;

@@ -141,6 +141,13 @@ QCoro::Task<ShellResult> LocalGitRunner::runStreaming(GitInvocation invocation, 
     return shellResultOf(ProcessRunner::runStreaming(launchFor(invocation), std::move(sink), std::move(cancellation)));
 }
 
+QCoro::Task<ShellResult> LocalGitRunner::runReading(GitInvocation invocation, StdoutHandler onStdout,
+                                                    CancellationToken cancellation)
+{
+    return shellResultOf(
+        ProcessRunner::runReading(launchFor(invocation), std::move(onStdout), std::move(cancellation)));
+}
+
 QString LocalGitRunner::temporaryDirectory() const
 {
     return QDir::tempPath();

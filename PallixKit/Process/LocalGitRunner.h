@@ -41,6 +41,8 @@ public:
     QCoro::Task<ShellResult> run(GitInvocation invocation) override;
     QCoro::Task<ShellResult> runStreaming(GitInvocation invocation, StderrHandler onStderr,
                                           CancellationToken cancellation) override;
+    QCoro::Task<ShellResult> runReading(GitInvocation invocation, StdoutHandler onStdout,
+                                        CancellationToken cancellation) override;
     QString temporaryDirectory() const override;
     QCoro::Task<std::optional<FileItemKind>> itemKind(QString path) override;
     QCoro::Task<QByteArray> contents(QString path) override;

@@ -307,9 +307,10 @@ class ChildPump {
 public:
     ChildPump(pid_t pid, Pipe* in, Pipe& out, Pipe& err, const std::optional<QByteArray>& input,
               const ProcessRunner::StderrSink& onStderr, const CancellationToken& cancellation,
-              ProcessRunner::ChildTie tie)
+              ProcessRunner::ChildTie tie, const ProcessRunner::StdoutSink& onStdout)
         : m_pid(pid), m_in(in), m_out(out), m_err(err), m_input(input), m_onStderr(onStderr),
-          m_cancellation(cancellation), m_endsWithUs(tie == ProcessRunner::ChildTie::endsWithUs)
+          m_onStdout(onStdout), m_cancellation(cancellation),
+          m_endsWithUs(tie == ProcessRunner::ChildTie::endsWithUs)
     {
     }
 
@@ -355,10 +356,8 @@ private:
                     continue;
                 break;
             }
-            if (fds[OutSlot].revents && !readAvailable(m_out.readEnd(), m_stdout, stdoutReadSize)) {
-                m_out.closeRead();
-                fds[OutSlot].fd = -1;
-            }
+            if (fds[OutSlot].revents)
+                drainStdout(fds);
             if (fds[ErrSlot].revents)
                 drainStderr(fds);
             if (fds[InSlot].revents)
@@ -389,16 +388,27 @@ private:
             if (fds[slot].fd >= 0)
                 ::fcntl(fds[slot].fd, F_SETFL, ::fcntl(fds[slot].fd, F_GETFL) | O_NONBLOCK);
         }
-        while (fds[OutSlot].fd >= 0) {
-            if (!readAvailable(m_out.readEnd(), m_stdout, stdoutReadSize)) {
-                m_out.closeRead();
-                fds[OutSlot].fd = -1;
-            }
-        }
+        while (fds[OutSlot].fd >= 0)
+            drainStdout(fds);
         while (fds[ErrSlot].fd >= 0)
             drainStderr(fds);
         if (fds[InSlot].fd >= 0)
             closeInput(fds);
+    }
+
+    // With a sink, each piece is handed on and the buffer reused, so a
+    // listing of any length costs one read buffer here.
+    void drainStdout(std::array<pollfd, SlotCount>& fds)
+    {
+        const bool open = readAvailable(m_out.readEnd(), m_stdout, stdoutReadSize);
+        if (m_onStdout && !m_stdout.isEmpty()) {
+            m_onStdout(QByteArrayView(m_stdout));
+            m_stdout.resize(0);
+        }
+        if (!open) {
+            m_out.closeRead();
+            fds[OutSlot].fd = -1;
+        }
     }
 
     void drainStderr(std::array<pollfd, SlotCount>& fds)
@@ -470,6 +480,7 @@ private:
     Pipe& m_err;
     const std::optional<QByteArray>& m_input;
     const ProcessRunner::StderrSink& m_onStderr;
+    const ProcessRunner::StdoutSink& m_onStdout;
     const CancellationToken& m_cancellation;
     const bool m_endsWithUs;
     QByteArray m_stdout;
@@ -578,9 +589,10 @@ QCoro::Task<ProcessRunner::Output> runOnPool(Body body)
 
 ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std::optional<QByteArray>& input,
                                                  const StderrSink& onStderr,
-                                                 const CancellationToken& cancellation)
+                                                 const CancellationToken& cancellation,
+                                                 const StdoutSink& onStdout)
 {
-    if (launch.tie == ChildTie::runsToCompletion && !onStderr && !cancellation.canBeCancelled())
+    if (launch.tie == ChildTie::runsToCompletion && !onStderr && !onStdout && !cancellation.canBeCancelled())
         return runToCompletion(launch, input);
     ignoreBrokenPipes();
     Pipe out;
@@ -596,7 +608,7 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
         in->closeRead();
         ::fcntl(in->writeEnd(), F_SETFL, ::fcntl(in->writeEnd(), F_GETFL) | O_NONBLOCK);
     }
-    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation, launch.tie);
+    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation, launch.tie, onStdout);
     return pump.finish();
 }
 
@@ -613,6 +625,15 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::runStreaming(Launch launch, St
     return runOnPool([launch = std::move(launch), onStderr = std::move(onStderr),
                       cancellation = std::move(cancellation)] {
         return runBlocking(launch, std::nullopt, onStderr, cancellation);
+    });
+}
+
+QCoro::Task<ProcessRunner::Output> ProcessRunner::runReading(Launch launch, StdoutSink onStdout,
+                                                             CancellationToken cancellation)
+{
+    return runOnPool([launch = std::move(launch), onStdout = std::move(onStdout),
+                      cancellation = std::move(cancellation)] {
+        return runBlocking(launch, std::nullopt, {}, cancellation, onStdout);
     });
 }
 

@@ -58,6 +58,10 @@ public:
 
     static constexpr qsizetype stderrChunkSize = 4096;
 
+    // Receives standard output piece by piece, as it arrives, on the thread
+    // that drains the child; what it was given is not kept in the Output.
+    using StdoutSink = std::function<void(QByteArrayView chunk)>;
+
     // Runs to completion on a worker thread; the awaiting coroutine resumes on
     // its own thread. Without input the child inherits our standard input.
     static QCoro::Task<Output> run(Launch launch, std::optional<QByteArray> input = std::nullopt);
@@ -67,10 +71,16 @@ public:
     static QCoro::Task<Output> runStreaming(Launch launch, StderrSink onStderr,
                                             CancellationToken cancellation = {});
 
-    // The blocking body shared by both; throws ProcessLaunchError.
+    // As run(), handing standard output to `onStdout` while the child runs
+    // instead of collecting it: a long listing is read as it is written.
+    // Cancelling the token sends the child SIGTERM.
+    static QCoro::Task<Output> runReading(Launch launch, StdoutSink onStdout, CancellationToken cancellation = {});
+
+    // The blocking body shared by all; throws ProcessLaunchError.
     static Output runBlocking(const Launch& launch, const std::optional<QByteArray>& input,
                               const StderrSink& onStderr = {},
-                              const CancellationToken& cancellation = {});
+                              const CancellationToken& cancellation = {},
+                              const StdoutSink& onStdout = {});
 };
 
 }  // namespace pallix

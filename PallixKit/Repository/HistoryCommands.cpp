@@ -8,6 +8,7 @@
 #include "Parsers/AttributeParser.h"
 #include "Parsers/FileListParser.h"
 #include "Parsers/LogParser.h"
+#include "Parsers/LogStreamParser.h"
 #include "Parsers/NumstatParser.h"
 #include "Parsers/ReflogParser.h"
 #include "Parsers/SubmoduleParser.h"
@@ -80,6 +81,40 @@ QCoro::Task<QList<CommitInfo>> HistoryCommands::log(int maxCount, int skip, std:
     const QStringList arguments = LogParser::logArguments(maxCount, skip, branch);
     const ShellResult result = co_await shell().runChecked(arguments);
     co_return co_await parseInBackground(result.stdoutData, &LogParser::parse);
+}
+
+namespace {
+
+// Parses on the thread that drains git, so the interface thread only ever
+// sees whole commits.
+QCoro::Task<void> readLogStream(std::shared_ptr<const AreaCommands> alive, GitShell shell,
+                                std::optional<QString> branch,
+                                CommitStream::CommitSink sink, CancellationToken cancellation)
+{
+    if (branch)
+        GitArgs::checkedRevision(*branch, &GitRepositoryError::branchNotFound);
+    auto parser = std::make_shared<LogStreamParser>();
+    // Named, not made inside the co_await: see parseInBackground().
+    GitRunner::StdoutHandler onStdout = [parser, sink](QByteArrayView chunk) {
+        QList<CommitInfo> commits = parser->feed(chunk);
+        if (!commits.isEmpty())
+            sink(std::move(commits));
+    };
+    co_await shell.runReading(LogParser::logStreamArguments(branch), std::move(onStdout), std::move(cancellation));
+    QList<CommitInfo> rest = parser->finish();
+    if (!rest.isEmpty())
+        sink(std::move(rest));
+    Q_UNUSED(alive);
+}
+
+}  // namespace
+
+std::shared_ptr<CommitStream> HistoryCommands::logStream(std::optional<QString> branch)
+{
+    return CommitStream::start([alive = keepAlive(), shell = shell(), branch](CommitStream::CommitSink sink,
+                                                                              CancellationToken cancellation) {
+        return readLogStream(alive, shell, branch, std::move(sink), std::move(cancellation));
+    });
 }
 
 QCoro::Task<QList<CommitInfo>> HistoryCommands::fileLog(QString path, int maxCount)

@@ -12,6 +12,7 @@ public:
     explicit HistoryCommands(RepositoryParts parts) : AreaCommands(std::move(parts)) {}
 
     QCoro::Task<QList<CommitInfo>> log(int maxCount, int skip, std::optional<QString> branch) override;
+    std::shared_ptr<CommitStream> logStream(std::optional<QString> branch) override;
     QCoro::Task<QList<CommitInfo>> fileLog(QString path, int maxCount) override;
     QCoro::Task<CommitInfo> commitDetail(QString sha) override;
     QCoro::Task<QStringList> commitIDs(QString base, QString tip) override;

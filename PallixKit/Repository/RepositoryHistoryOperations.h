@@ -4,6 +4,7 @@
 #include "Records/CommitInfo.h"
 #include "Records/ReflogEntry.h"
 #include "Records/WriteOptions.h"
+#include "Repository/CommitStream.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -21,6 +22,10 @@ public:
     virtual ~RepositoryHistoryOperations() = default;
 
     virtual QCoro::Task<QList<CommitInfo>> log(int maxCount, int skip, std::optional<QString> branch) = 0;
+    // The whole history of `branch` (HEAD when none) in log()'s order, read
+    // by one git process as it writes it; taking `n` commits at a time gives
+    // the pages log(n, skip, branch) gives while nothing changes.
+    virtual std::shared_ptr<CommitStream> logStream(std::optional<QString> branch) = 0;
     virtual QCoro::Task<QList<CommitInfo>> fileLog(QString path, int maxCount) = 0;
     virtual QCoro::Task<CommitInfo> commitDetail(QString sha) = 0;
     // Commit ids reachable from `tip` but not from `base`, newest first.

@@ -225,6 +225,24 @@ std::optional<QString> requireMessage(const std::optional<QString>& message)
 
 }  // namespace
 
+// The commit the current branch is on, as last read (the rewrite reads the
+// branch again when it is done).
+QString RewriteCommands::headCommit() const
+{
+    const std::optional<BranchInfo>& branch = head().currentBranch();
+    return branch && branch->isLocal ? branch->targetSHA : QString();
+}
+
+// A finished rewrite is undone by putting the branch back where it was: git
+// refuses to rewrite over uncommitted changes, so a hard reset loses nothing
+// (and the undo manager checks that again before it resets).
+void RewriteCommands::announceRewrite(WriteScope& write, QString title, const QString& before) const
+{
+    const QString after = headCommit();
+    if (!before.isEmpty() && !after.isEmpty() && before != after)
+        write.setUndo(UndoStep::moveHead(std::move(title), before, after, ResetMode::hard));
+}
+
 QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto, QList<RebaseStep> steps)
 {
     const auto alive = keepAlive();
@@ -292,7 +310,7 @@ QCoro::Task<void> RewriteCommands::rebaseInteractive(std::optional<QString> onto
 QCoro::Task<void> RewriteCommands::squashCommits(QStringList shas, std::optional<QString> message)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("squashCommits"));
+    WriteScope write = beginWrite(QStringLiteral("squashCommits"));
     for (const QString& sha : std::as_const(shas))
         requireCommitHash(sha);
     if (shas.isEmpty())
@@ -322,32 +340,38 @@ QCoro::Task<void> RewriteCommands::squashCommits(QStringList shas, std::optional
     }
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
     const OperationJournal journal(context());
+    const QString before = headCommit();
     const KeptFailure failure = co_await runRewrite(shell, rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("squash"));
     failure.rethrowIfAny();
+    const QString title = shas.size() == 1 ? QStringLiteral("Squash ") + shas.first().left(7)
+                                           : QStringLiteral("Squash %1 Commits").arg(shas.size());
+    announceRewrite(write, title, before);
     qCInfo(lcGitRepository, "Squash complete in %s", logName().constData());
 }
 
 QCoro::Task<void> RewriteCommands::rewordCommit(QString sha, QString newMessage)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("rewordCommit"));
+    WriteScope write = beginWrite(QStringLiteral("rewordCommit"));
     requireCommitHash(sha);
     requireMessage(newMessage);
     qCInfo(lcGitRepository, "Rewording %s in %s", qUtf8Printable(sha), logName().constData());
     const Rewrite rewrite{{sha}, QStringLiteral("reword"), sha, newMessage};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
     const OperationJournal journal(context());
+    const QString before = headCommit();
     const KeptFailure failure = co_await runRewrite(shell(), rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("reword"));
     failure.rethrowIfAny();
+    announceRewrite(write, QStringLiteral("Reword ") + sha.left(7), before);
     qCInfo(lcGitRepository, "Reword complete in %s", logName().constData());
 }
 
 QCoro::Task<void> RewriteCommands::dropCommit(QString sha)
 {
     const auto alive = keepAlive();
-    const WriteScope write = beginWrite(QStringLiteral("dropCommit"));
+    WriteScope write = beginWrite(QStringLiteral("dropCommit"));
     requireCommitHash(sha);
     qCInfo(lcGitRepository, "Dropping %s in %s", qUtf8Printable(sha), logName().constData());
     // The todo keeps the parent's line: git takes a todo left empty as "nothing
@@ -356,9 +380,11 @@ QCoro::Task<void> RewriteCommands::dropCommit(QString sha)
     const Rewrite rewrite{{sha}, QStringLiteral("drop"), parent.value_or(sha), std::nullopt};
     const std::function<QCoro::Task<RepositoryState>()> readState = [this] { return head().readState(); };
     const OperationJournal journal(context());
+    const QString before = headCommit();
     const KeptFailure failure = co_await runRewrite(shell(), rewrite, journal, currentBranchName(), readState);
     co_await head().redetectStateAfter(QStringLiteral("drop"));
     failure.rethrowIfAny();
+    announceRewrite(write, QStringLiteral("Delete ") + sha.left(7), before);
     qCInfo(lcGitRepository, "Drop complete in %s", logName().constData());
 }
 

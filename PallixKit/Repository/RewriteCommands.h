@@ -2,6 +2,7 @@
 
 #include "Repository/AreaCommands.h"
 #include "Repository/RepositoryRewriteOperations.h"
+#include "Repository/WriteScope.h"
 
 namespace pallix {
 
@@ -15,6 +16,10 @@ public:
     QCoro::Task<void> squashCommits(QStringList shas, std::optional<QString> message) override;
     QCoro::Task<void> rewordCommit(QString sha, QString newMessage) override;
     QCoro::Task<void> dropCommit(QString sha) override;
+
+private:
+    QString headCommit() const;
+    void announceRewrite(WriteScope& write, QString title, const QString& before) const;
 };
 
 }  // namespace pallix

@@ -303,3 +303,45 @@ TEST(ProcessRunner, ManyRunsAtOnce)
     for (size_t i = 0; i < tasks.size(); ++i)
         EXPECT_EQ(waitForTask(std::move(tasks[i])).stdoutData, QByteArray::number(qulonglong(i)) + '\n');
 }
+
+namespace {
+
+// Output handed over while the child still runs: the sink ends a child that
+// would otherwise never exit, once it has seen its first line.
+TEST(ProcessRunnerReading, HandsOutputOverWhileTheChildRuns)
+{
+    const CancellationToken cancellation = CancellationToken::make();
+    QByteArray received;
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runReading(
+        shell(QStringLiteral("echo first; exec tail -f /dev/null")),
+        [&](QByteArrayView chunk) {
+            received.append(chunk);
+            if (received.contains('\n'))
+                cancellation.cancel();
+        },
+        cancellation));
+    EXPECT_EQ(received, "first\n");
+    EXPECT_TRUE(output.stdoutData.isEmpty());
+    EXPECT_EQ(output.status, 128 + 15);
+}
+
+TEST(ProcessRunnerReading, LongOutputArrivesWholeInPiecesAndIsNotKept)
+{
+    QByteArray received;
+    int pieces = 0;
+    const ProcessRunner::Output output = waitForTask(ProcessRunner::runReading(
+        shell(QStringLiteral("seq 1 400000; echo err >&2")),
+        [&](QByteArrayView chunk) {
+            received.append(chunk);
+            ++pieces;
+        }));
+    EXPECT_EQ(output.status, 0);
+    EXPECT_TRUE(output.stdoutData.isEmpty());
+    EXPECT_EQ(output.stderrData, "err\n");
+    EXPECT_GT(pieces, 1);
+    EXPECT_TRUE(received.startsWith("1\n2\n3\n"));
+    EXPECT_TRUE(received.endsWith("\n399999\n400000\n"));
+    EXPECT_EQ(received.count('\n'), 400000);
+}
+
+}  // namespace
