@@ -161,7 +161,10 @@ void installSignallingHook(const TempRepo& repo, int n, int signal, const QStrin
         "p=$PPID\n"
         "while [ \"$p\" -gt 1 ]; do\n"
         "  if [ \"$(cat /proc/$p/comm)\" = pallix-cli ]; then\n"
-        "    kill -" + QByteArray::number(signal) + " \"$p\" && echo fired > '" + folder.toUtf8() + "/fired'\n"
+        // Noted before the signal: the signal may end this hook too (it is a
+        // child of the network command that pallix-cli ends with itself).
+        "    echo fired > '" + folder.toUtf8() + "/fired'\n"
+        "    kill -" + QByteArray::number(signal) + " \"$p\"\n"
         "    exit 0\n"
         "  fi\n"
         "  p=$(cut -d ' ' -f 4 /proc/$p/stat)\n"
