@@ -461,30 +461,24 @@ QCoro::Task<void> WorkingCopyViewModel::stageAndUnstage(QStringList toStage, QSt
 {
     if (toStage.isEmpty() && toUnstage.isEmpty())
         co_return;
-    const QPointer<WorkingCopyViewModel> self(this);
-    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
     const PallixKitAction action = toStage.isEmpty() ? PallixKitAction::unstage : PallixKitAction::stage;
+    Change change = [toStage, toUnstage](GitRepositoryProtocol& repository) {
+        return stageThenUnstage(repository, toStage, toUnstage);
+    };
+    co_await performChange(action, std::move(change));
+}
+
+// One undo entry for both halves; a single file keeps the write's own title.
+QCoro::Task<void> WorkingCopyViewModel::stageThenUnstage(GitRepositoryProtocol& repository, QStringList toStage,
+                                                         QStringList toUnstage)
+{
     const qsizetype files = toStage.size() + toUnstage.size();
-    bool succeeded = true;
-    {
-        // One undo entry for both halves; a single file keeps the write's own title.
-        const RepositoryWrites::Group group = repository->writes().grouping(
-            files == 1 ? QString() : QStringLiteral("Stage and Unstage %1 Files").arg(files));
-        try {
-            if (!toStage.isEmpty())
-                co_await repository->workingTree().stage(toStage);
-            if (!toUnstage.isEmpty())
-                co_await repository->workingTree().unstage(toUnstage);
-        } catch (const std::exception& error) {
-            succeeded = false;
-            if (self)
-                fail(error);
-        }
-    }
-    if (!self)
-        co_return;
-    report(action, succeeded);
-    co_await reloadAfterChange();
+    const RepositoryWrites::Group group = repository.writes().grouping(
+        files == 1 ? QString() : QStringLiteral("Stage and Unstage %1 Files").arg(files));
+    if (!toStage.isEmpty())
+        co_await repository.workingTree().stage(toStage);
+    if (!toUnstage.isEmpty())
+        co_await repository.workingTree().unstage(toUnstage);
 }
 
 void WorkingCopyViewModel::requestDiscard(QList<StatusEntry> entries)
@@ -506,29 +500,29 @@ QCoro::Task<void> WorkingCopyViewModel::confirmDiscard()
         co_return;
     const QStringList paths = pathsOf(*m_pendingDiscard);
     cancelDiscard();
-    const QPointer<WorkingCopyViewModel> self(this);
-    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
-    bool succeeded = true;
-    try {
-        co_await repository->workingTree().discardChanges(paths);
-    } catch (const std::exception& error) {
-        succeeded = false;
-        if (self)
-            fail(error);
-    }
-    if (!self)
-        co_return;
-    report(PallixKitAction::discard, succeeded);
-    co_await reloadAfterChange();
+    Change change = [paths](GitRepositoryProtocol& repository) {
+        return repository.workingTree().discardChanges(paths);
+    };
+    co_await performChange(PallixKitAction::discard, std::move(change));
 }
 
 QCoro::Task<void> WorkingCopyViewModel::resolveConflict(QString path, ConflictSide side)
+{
+    Change change = [path, side](GitRepositoryProtocol& repository) {
+        return repository.workingTree().resolveConflict(path, side);
+    };
+    co_await performChange(PallixKitAction::resolveConflict, std::move(change));
+}
+
+// The change, then its report and the reload, whether or not it worked: the
+// lists always show what git actually did.
+QCoro::Task<void> WorkingCopyViewModel::performChange(PallixKitAction action, Change change)
 {
     const QPointer<WorkingCopyViewModel> self(this);
     const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
     bool succeeded = true;
     try {
-        co_await repository->workingTree().resolveConflict(path, side);
+        co_await change(*repository);
     } catch (const std::exception& error) {
         succeeded = false;
         if (self)
@@ -536,7 +530,7 @@ QCoro::Task<void> WorkingCopyViewModel::resolveConflict(QString path, ConflictSi
     }
     if (!self)
         co_return;
-    report(PallixKitAction::resolveConflict, succeeded);
+    report(action, succeeded);
     co_await reloadAfterChange();
 }
 
@@ -587,8 +581,6 @@ void WorkingCopyViewModel::cancelHunkDiscard()
 
 QCoro::Task<void> WorkingCopyViewModel::runHunkAction(PendingHunkDiscard request)
 {
-    const QPointer<WorkingCopyViewModel> self(this);
-    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
     qsizetype hunkIndex = -1;
     for (qsizetype i = 0; i < request.diff.hunks.size(); ++i) {
         if (request.diff.hunks[i].id == request.hunk.id)
@@ -597,18 +589,10 @@ QCoro::Task<void> WorkingCopyViewModel::runHunkAction(PendingHunkDiscard request
     QSet<QString> lineIds;
     for (const DiffLine& line : std::as_const(request.lines))
         lineIds.insert(line.id);
-    bool succeeded = true;
-    try {
-        co_await repository->workingTree().applyHunk(request.action, request.diff, hunkIndex, lineIds);
-    } catch (const std::exception& error) {
-        succeeded = false;
-        if (self)
-            fail(error);
-    }
-    if (!self)
-        co_return;
-    report(reportedAs(request.action), succeeded);
-    co_await reloadAfterChange();
+    Change change = [action = request.action, diff = request.diff, hunkIndex, lineIds](GitRepositoryProtocol& repository) {
+        return repository.workingTree().applyHunk(action, diff, hunkIndex, lineIds);
+    };
+    co_await performChange(reportedAs(request.action), std::move(change));
 }
 
 void WorkingCopyViewModel::startChoosingPatch()

@@ -217,6 +217,11 @@ Q_SIGNALS:
     void errorMessageChanged();
 
 private:
+    // A change to the repository: it runs, is reported and the model reloads.
+    using Change = std::function<QCoro::Task<void>(GitRepositoryProtocol&)>;
+    QCoro::Task<void> performChange(PallixKitAction action, Change change);
+    static QCoro::Task<void> stageThenUnstage(GitRepositoryProtocol& repository, QStringList toStage,
+                                              QStringList toUnstage);
     QCoro::Task<void> runHunkAction(PendingHunkDiscard request);
     QCoro::Task<void> checkChosenPatch();
     void updatePatchApply(const std::function<void(PatchApplyRequest&)>& change);
