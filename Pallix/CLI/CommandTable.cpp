@@ -60,6 +60,10 @@ const QList<CliCommand>& commandTable()
         {"doctor", "doctor [--fix]",
          "what makes this repository slow, with what it costs; --fix writes a commit-graph and refreshes the index",
          &doctorCommand},
+        {"watch", "watch [--latency S] [--count N] [--watch-limit N] [--poll-interval S]",
+         "print a line whenever the repository changes as an open tab notices it (ends after N changes); "
+         "--watch-limit stands in for the system's inotify limit",
+         &watchCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
         {"diff", "diff PATH [--staged] [--ignore-whitespace]",
          "the change to one file: unstaged (index against work tree) or staged (HEAD against index)", &diffCommand},

@@ -43,6 +43,7 @@ QCoro::Task<int> discardLinesCommand(CliContext& context);
 QCoro::Task<int> savePatchCommand(CliContext& context);
 QCoro::Task<int> historyCommand(CliContext& context);
 QCoro::Task<int> doctorCommand(CliContext& context);
+QCoro::Task<int> watchCommand(CliContext& context);
 
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);
