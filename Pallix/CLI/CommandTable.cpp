@@ -60,6 +60,12 @@ const QList<CliCommand>& commandTable()
         {"doctor", "doctor [--fix]",
          "what makes this repository slow, with what it costs; --fix writes a commit-graph and refreshes the index",
          &doctorCommand},
+        {"bookmarks",
+         "bookmarks list | add PATH [--name N] [--group G] | remove ID [--trash] | rename ID NAME | group create "
+         "NAME | group delete ID | move ID [--group G] | sort name|last-opened|date-added | filter TEXT | import FILE "
+         "[--clear]",
+         "the repository list the application keeps (IDs: a bookmark's id, folder or name; a group's id or name)",
+         &bookmarksCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
         {"diff", "diff PATH [--staged] [--ignore-whitespace]",
          "the change to one file: unstaged (index against work tree) or staged (HEAD against index)", &diffCommand},
