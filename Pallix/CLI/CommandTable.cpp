@@ -66,6 +66,10 @@ const QList<CliCommand>& commandTable()
          "[--clear]",
          "the repository list the application keeps (IDs: a bookmark's id, folder or name; a group's id or name)",
          &bookmarksCommand},
+        {"session", "session [--refresh N]",
+         "open the repository as a window tab does, send N refresh requests at once (default 1) and print the "
+         "generation, the passes run and what every model holds",
+         &sessionCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
         {"diff", "diff PATH [--staged] [--ignore-whitespace]",
          "the change to one file: unstaged (index against work tree) or staged (HEAD against index)", &diffCommand},
