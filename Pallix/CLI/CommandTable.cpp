@@ -66,6 +66,9 @@ const QList<CliCommand>& commandTable()
          "[--clear]",
          "the repository list the application keeps (IDs: a bookmark's id, folder or name; a group's id or name)",
          &bookmarksCommand},
+        {"clone", "clone URL DEST",
+         "clone in the background as the application does, printing the status as it changes, then bookmark DEST",
+         &cloneCommand},
         {"session", "session [--refresh N]",
          "open the repository as a window tab does, send N refresh requests at once (default 1) and print the "
          "generation, the passes run and what every model holds",

@@ -345,7 +345,9 @@ QCoro::Task<std::unique_ptr<GitRepository>> RepositoryManager::initRepository(QS
     const QString path = standardizedPath(folder);
     qCInfo(lcRepositoryManager, "Initializing repository at %s", qUtf8Printable(path));
     QDir().mkpath(path);
-    co_await GitShell(path, runner).runChecked(initArguments());
+    const GitShell shell(path, runner);
+    QCoro::Task<ShellResult> run = shell.runChecked(initArguments());
+    co_await run;
     qCInfo(lcRepositoryManager, "Repository initialized: %s", qUtf8Printable(path));
     if (!self)
         co_return co_await GitRepository::open(path, runner);
@@ -368,9 +370,13 @@ QCoro::Task<void> RepositoryManager::clone(QString url, QString destination, Clo
                 interfaceThread, [progress, parsed = *parsed] { progress(parsed); }, Qt::QueuedConnection);
         }
     };
+    // git makes the missing folders of the destination itself, but it runs
+    // in the parent, which must be there first.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        co_await GitShell(QFileInfo(path).absolutePath(), m_runner)
-            .runStreaming(cloneArguments(url, path), {}, onStderr, std::move(cancellation));
+        const GitShell shell(QFileInfo(path).absolutePath(), m_runner);
+        QCoro::Task<ShellResult> run = shell.runStreaming(cloneArguments(url, path), {}, onStderr, cancellation);
+        co_await run;
     } catch (const Error& error) {
         qCWarning(lcRepositoryManager, "Clone failed: %s", qUtf8Printable(error.description()));
         throw;
@@ -384,8 +390,9 @@ QCoro::Task<void> RepositoryManager::svnClone(QString url, QString destination)
 {
     const QString path = standardizedPath(destination);
     qCInfo(lcRepositoryManager, "git svn clone %s to %s", qUtf8Printable(url), qUtf8Printable(path));
-    co_await GitShell(QFileInfo(path).absolutePath(), m_runner)
-        .runChecked(svnCloneArguments(url, path));
+    const GitShell shell(QFileInfo(path).absolutePath(), m_runner);
+    QCoro::Task<ShellResult> run = shell.runChecked(svnCloneArguments(url, path));
+    co_await run;
 }
 
 bool RepositoryManager::folderExists(const RepositoryBookmarkData& bookmark)

@@ -33,6 +33,16 @@ QCoro::Task<void> done()
     co_return;
 }
 
+// A refresh, and the pass it may have asked for when one was running.
+QCoro::Task<void> refreshAndSettle(QPointer<RepositorySession> self)
+{
+    if (!self)
+        co_return;
+    co_await self->refresh();
+    if (self)
+        co_await self->settled();
+}
+
 SessionModel placeOf(RefreshedTab tab)
 {
     switch (tab) {
@@ -71,12 +81,8 @@ RepositorySession::RepositorySession(std::shared_ptr<GitRepository> repository, 
     m_gitUndoManager->follow(*m_repository);
     m_workingCopyVM = std::make_unique<WorkingCopyViewModel>(m_repository, m_gitUndoManager.get());
     // A change made on the working-copy screen reloads every screen.
-    m_workingCopyVM->onRepositoryChanged = [self = QPointer<RepositorySession>(this)]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        co_await self->refresh();
-        if (self)
-            co_await self->settled();
+    m_workingCopyVM->onRepositoryChanged = [self = QPointer<RepositorySession>(this)] {
+        return refreshAndSettle(self);
     };
     m_historyVM = std::make_unique<HistoryViewModel>(std::make_shared<GitRepositoryHistorySource>(*m_repository),
                                                      m_refs.get(), m_defaults);
