@@ -154,8 +154,11 @@ QCoro::Task<void> CloneQueue::runClone(QUuid id, QString url, QString destinatio
     if (!self)
         co_return;
     const qsizetype index = indexOf(id);
-    if (index < 0)
+    if (index < 0) {
+        // Cancelled too late: the clone is whole and bookmarked; it stays.
+        forget(id);
         co_return;
+    }
     QList<Job> jobs = m_jobs;
     if (failure) {
         qCWarning(lcCloneQueue, "Background clone failed: %s", qUtf8Printable(*failure));

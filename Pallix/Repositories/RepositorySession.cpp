@@ -89,7 +89,11 @@ RepositorySession::RepositorySession(std::shared_ptr<GitRepository> repository, 
     const std::shared_ptr<GitRepository> fetched = m_repository;
     m_autoFetcher = std::make_unique<AutoFetchScheduler>(
         [fetched] { return fetched->remote().fetch(std::nullopt, {}); }, m_repository->displayName(), *m_defaults);
-    connect(m_autoFetcher.get(), &AutoFetchScheduler::fetched, this, [this] { refresh(); });
+    // New remote branches and ahead/behind counts after a fetch that worked.
+    connect(m_autoFetcher.get(), &AutoFetchScheduler::fetched, this, [this] {
+        if (!m_autoFetcher->lastFetchError())
+            refresh();
+    });
 }
 
 RepositorySession::~RepositorySession()

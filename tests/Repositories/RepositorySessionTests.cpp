@@ -113,6 +113,18 @@ TEST_F(SessionFixture, RequestsDuringARefreshCauseExactlyOneMorePass)
     EXPECT_EQ(session->refreshGeneration(), 3) << "a request after the refresh starts a new one";
 }
 
+TEST_F(SessionFixture, ClosingTheSessionDuringARefreshIsSafe)
+{
+    Gate gate;
+    int* gitFlowReloads = attachCounting(SessionModel::gitFlow, &gate);
+    QCoro::Task<void> running = session->refresh();
+    session->refresh();
+    session.reset();
+    gate.open();
+    waitForTask(std::move(running));
+    EXPECT_EQ(*gitFlowReloads, 1) << "no further pass for a session that is gone";
+}
+
 TEST_F(SessionFixture, NetworkTabsReloadAfterThirtySecondsOthersAfterARefresh)
 {
     int* pullRequestReloads = attachCounting(SessionModel::pullRequests);
