@@ -61,8 +61,7 @@ QStringList initArguments()
 
 QStringList svnCloneArguments(const QString& url, const QString& path)
 {
-    return {QStringLiteral("svn"), QStringLiteral("clone"), QStringLiteral("--stdlayout"), QStringLiteral("--"), url,
-            path};
+    return {QStringLiteral("svn"), QStringLiteral("clone"), QStringLiteral("--stdlayout"), url, path};
 }
 
 }  // namespace
@@ -390,6 +389,7 @@ QCoro::Task<void> RepositoryManager::svnClone(QString url, QString destination)
 {
     const QString path = standardizedPath(destination);
     qCInfo(lcRepositoryManager, "git svn clone %s to %s", qUtf8Printable(url), qUtf8Printable(path));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     const GitShell shell(QFileInfo(path).absolutePath(), m_runner);
     QCoro::Task<ShellResult> run = shell.runChecked(svnCloneArguments(url, path));
     co_await run;

@@ -22,7 +22,8 @@ QCoro::Task<void> reloadQuietly(RepositorySession::Reload reload, QString what)
     try {
         co_await reload();
     } catch (const Error& error) {
-        qCWarning(lcRepositorySession, "Reloading %s failed: %s", qUtf8Printable(what), qUtf8Printable(error.description()));
+        qCWarning(lcRepositorySession, "Reloading %s failed: %s", qUtf8Printable(what),
+                  qUtf8Printable(error.description()));
     } catch (const std::exception& error) {
         qCWarning(lcRepositorySession, "Reloading %s failed: %s", qUtf8Printable(what), error.what());
     }

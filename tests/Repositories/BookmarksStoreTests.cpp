@@ -179,7 +179,8 @@ TEST_P(UnreadableFile, GivesAnEmptyListAndIsMovedAsideAtTheNextChange)
     RepositoryManager manager(repo.runner(), PlistStore(folder));
     EXPECT_TRUE(manager.bookmarks().isEmpty());
     EXPECT_TRUE(manager.bookmarkGroups().isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("PlistStore: failed to load bookmarks.plist: "))) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("PlistStore: failed to load bookmarks.plist: ")))
+        << log.lines().join('\n').toStdString();
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("bookmarks.plist")}) << "nothing is touched by loading";
 
     manager.addBookmark(repo.path(), QStringLiteral("repo"));

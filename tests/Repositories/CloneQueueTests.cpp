@@ -89,7 +89,8 @@ TEST_F(CloneFixture, RefusesADestinationBeingClonedOrAlreadyThere)
 
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", data.path().toUtf8());
-    EXPECT_EQ(queue.validate(target), QStringLiteral("~/clones/project already exists. Pick another name or location."));
+    EXPECT_EQ(queue.validate(target),
+              QStringLiteral("~/clones/project already exists. Pick another name or location."));
     qputenv("HOME", home);
     EXPECT_EQ(queue.validate(destination(QStringLiteral("other"))), std::nullopt);
 }

@@ -5,8 +5,10 @@
 #include "Repositories/NaturalNameOrder.h"
 #include "Repositories/RepositoryListError.h"
 #include "Repositories/RepositoryManager.h"
+#include "support/RecordingGitRunner.h"
 #include "support/TempRepo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -224,6 +226,41 @@ TEST_F(ManagerFixture, InitialisingMakesARepositoryAndBookmarksIt)
     ASSERT_EQ(manager->bookmarks().size(), 1);
     EXPECT_EQ(manager->bookmarks().first().displayName, QStringLiteral("project"));
     EXPECT_EQ(manager->bookmarks().first().lastOpenedDate, now);
+}
+
+// The exact git calls of a clone and an SVN clone, run in the destination's
+// parent folder, and the progress read from a clone's standard error.
+TEST(RepositoryManagerCommands, ClonesInTheParentFolderAndReportsProgress)
+{
+    QTemporaryDir data;
+    const QString parent = data.path() + QStringLiteral("/code");
+    auto runner = std::make_shared<test::RecordingGitRunner>();
+    runner->expect({{"clone", "--progress", "--", "https://example.com/app.git", parent + "/app"},
+                    ShellResult{{},
+                                QStringLiteral("Receiving objects:  45% (450/1000)\rResolving deltas: 10% (1/10)\r"),
+                                0},
+                    std::nullopt,
+                    {},
+                    parent});
+    runner->expect({{"svn", "clone", "--stdlayout", "https://svn.example.com/lib", parent + "/lib"},
+                    ShellResult{{}, QStringLiteral("Unable to connect"), 1},
+                    std::nullopt,
+                    {},
+                    parent});
+    RepositoryManager manager(runner, PlistStore(data.path() + QStringLiteral("/store")));
+
+    QList<CloneProgress> reported;
+    waitForTask(manager.clone(QStringLiteral("https://example.com/app.git"), parent + QStringLiteral("/app"),
+                              [&reported](const CloneProgress& progress) { reported.append(progress); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, (QList<CloneProgress>{CloneProgress{ClonePhase::indexing, 1, 10, std::nullopt}}));
+    ASSERT_EQ(manager.bookmarks().size(), 1);
+    EXPECT_EQ(manager.bookmarks().first().displayName, QStringLiteral("app"));
+
+    EXPECT_THROW(waitForTask(manager.svnClone(QStringLiteral("https://svn.example.com/lib"),
+                                              parent + QStringLiteral("/lib"))),
+                 Error);
+    runner->verify();
 }
 
 }  // namespace
