@@ -19,28 +19,6 @@ QString bookmarkSortKeyTitle(BookmarkSortKey key)
     return {};
 }
 
-QString bookmarkSortKeyCaseName(BookmarkSortKey key)
-{
-    switch (key) {
-    case BookmarkSortKey::name:
-        return QStringLiteral("name");
-    case BookmarkSortKey::lastOpened:
-        return QStringLiteral("lastOpened");
-    case BookmarkSortKey::dateAdded:
-        return QStringLiteral("dateAdded");
-    }
-    return {};
-}
-
-std::optional<BookmarkSortKey> bookmarkSortKeyNamed(const QString& caseName)
-{
-    for (BookmarkSortKey key : {BookmarkSortKey::name, BookmarkSortKey::lastOpened, BookmarkSortKey::dateAdded}) {
-        if (bookmarkSortKeyCaseName(key) == caseName)
-            return key;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 bool byName(const RepositoryBookmarkData& left, const RepositoryBookmarkData& right)
@@ -60,25 +38,22 @@ bool newerFirst(const std::optional<QDateTime>& left, const std::optional<QDateT
 
 QList<RepositoryBookmarkData> sortedBookmarks(QList<RepositoryBookmarkData> bookmarks, BookmarkSortKey key)
 {
-    const auto sameDate = [](const std::optional<QDateTime>& left, const std::optional<QDateTime>& right) {
-        return left == right;
+    const auto before = [key](const RepositoryBookmarkData& left, const RepositoryBookmarkData& right) {
+        switch (key) {
+        case BookmarkSortKey::name:
+            break;
+        case BookmarkSortKey::lastOpened:
+            if (left.lastOpenedDate != right.lastOpenedDate)
+                return newerFirst(left.lastOpenedDate, right.lastOpenedDate);
+            break;
+        case BookmarkSortKey::dateAdded:
+            if (left.addedDate != right.addedDate)
+                return left.addedDate > right.addedDate;
+            break;
+        }
+        return byName(left, right);
     };
-    std::stable_sort(bookmarks.begin(), bookmarks.end(),
-                     [key, &sameDate](const RepositoryBookmarkData& left, const RepositoryBookmarkData& right) {
-                         switch (key) {
-                         case BookmarkSortKey::name:
-                             return byName(left, right);
-                         case BookmarkSortKey::lastOpened:
-                             if (!sameDate(left.lastOpenedDate, right.lastOpenedDate))
-                                 return newerFirst(left.lastOpenedDate, right.lastOpenedDate);
-                             return byName(left, right);
-                         case BookmarkSortKey::dateAdded:
-                             if (left.addedDate != right.addedDate)
-                                 return left.addedDate > right.addedDate;
-                             return byName(left, right);
-                         }
-                         return false;
-                     });
+    std::stable_sort(bookmarks.begin(), bookmarks.end(), before);
     return bookmarks;
 }
 

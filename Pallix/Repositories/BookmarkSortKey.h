@@ -6,8 +6,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace pallix {
 
 // The "Sort Repositories By" choices.
@@ -15,8 +13,6 @@ enum class BookmarkSortKey { name, lastOpened, dateAdded };
 
 // "Name", "Last Opened", "Date Added".
 QString bookmarkSortKeyTitle(BookmarkSortKey key);
-std::optional<BookmarkSortKey> bookmarkSortKeyNamed(const QString& caseName);
-QString bookmarkSortKeyCaseName(BookmarkSortKey key);
 
 // By name in natural order; by either date most recent first, bookmarks never
 // opened after the others in name order.

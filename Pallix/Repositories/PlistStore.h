@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Repositories/PlistFormatError.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -63,8 +65,6 @@ private:
 };
 
 }  // namespace pallix
-
-#include "Repositories/PlistFormatError.h"
 
 template <typename T>
 std::optional<T> pallix::PlistStore::load(const QString& fileName)
