@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev
-  libplist++-dev
+  libplist-dev libplist++-dev
   xvfb xauth xdotool fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   git git-lfs openssh-client

@@ -64,6 +64,19 @@ const QList<CliCommand>& commandTable()
          "print a line whenever the repository changes as an open tab notices it (ends after N changes); "
          "--watch-limit stands in for the system's inotify limit",
          &watchCommand},
+        {"bookmarks",
+         "bookmarks list | add PATH [--name N] [--group G] | remove ID [--trash] | rename ID NAME | group create "
+         "NAME | group delete ID | move ID [--group G] | sort name|last-opened|date-added | filter TEXT | import FILE "
+         "[--clear]",
+         "the repository list the application keeps (IDs: a bookmark's id, folder or name; a group's id or name)",
+         &bookmarksCommand},
+        {"clone", "clone URL DEST",
+         "clone in the background as the application does, printing the status as it changes, then bookmark DEST",
+         &cloneCommand},
+        {"session", "session [--refresh N]",
+         "open the repository as a window tab does, send N refresh requests at once (default 1) and print the "
+         "generation, the passes run and what every model holds",
+         &sessionCommand},
         {"tracked-files", "tracked-files", "every file in the index", &trackedFilesCommand},
         {"diff", "diff PATH [--staged] [--ignore-whitespace]",
          "the change to one file: unstaged (index against work tree) or staged (HEAD against index)", &diffCommand},

@@ -45,6 +45,10 @@ QCoro::Task<int> historyCommand(CliContext& context);
 QCoro::Task<int> doctorCommand(CliContext& context);
 QCoro::Task<int> watchCommand(CliContext& context);
 
+// The repository list, sessions and clones
+QCoro::Task<int> bookmarksCommand(CliContext& context);
+QCoro::Task<int> cloneCommand(CliContext& context);
+QCoro::Task<int> sessionCommand(CliContext& context);
 // Diffs
 QCoro::Task<int> diffCommand(CliContext& context);
 QCoro::Task<int> diffCommitCommand(CliContext& context);

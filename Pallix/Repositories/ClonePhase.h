@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace pallix {
+
+enum class ClonePhase { fetching, indexing, checkingOut };
+
+QString clonePhaseCaseName(ClonePhase phase);
+
+}  // namespace pallix
