@@ -78,6 +78,20 @@ RepositoryWatcher::RepositoryWatcher(GitShell shell, double latency, std::functi
     });
 }
 
+ChangeWatcherFactory RepositoryWatcher::factory(std::shared_ptr<GitRunner> runner, double latency)
+{
+    return [runner = std::move(runner), latency](const QString& folder, std::function<void()> onChange,
+                                                 std::function<void()> onFolderRemoved) {
+        auto watcher = std::make_unique<RepositoryWatcher>(GitShell(folder, runner), latency, std::move(onChange));
+        QObject::connect(watcher.get(), &RepositoryWatcher::folderRemoved, watcher.get(),
+                         [onFolderRemoved = std::move(onFolderRemoved)] {
+                             if (onFolderRemoved)
+                                 onFolderRemoved();
+                         });
+        return std::unique_ptr<ChangeWatcher>(std::move(watcher));
+    };
+}
+
 RepositoryWatcher::~RepositoryWatcher()
 {
     stop();

@@ -3,6 +3,7 @@
 #include "Core/DelayedCall.h"
 #include "Core/SharedTask.h"
 #include "Git/GitShell.h"
+#include "Structure/ChangeWatcher.h"
 #include "Structure/FileWatcher.h"
 #include "Structure/RepositoryLayout.h"
 
@@ -24,10 +25,12 @@ namespace pallix {
 // linked worktree) and keeps only events that can change what the repository
 // shows. When the system's watch limit is reached it polls status and refs
 // instead, so nothing goes unnoticed.
-class RepositoryWatcher : public QObject {
+class RepositoryWatcher : public QObject, public ChangeWatcher {
     Q_OBJECT
 
 public:
+    // Latency an open repository tab uses.
+    static constexpr double tabLatency = 1.0;
     // Beyond this many folders, folders git ignores are not watched.
     static constexpr int largeTreeFolderCount = 20000;
     static constexpr std::chrono::milliseconds defaultPollInterval{5000};
@@ -35,9 +38,13 @@ public:
     RepositoryWatcher(GitShell shell, double latency, std::function<void()> onChange, QObject* parent = nullptr);
     ~RepositoryWatcher() override;
 
+    // Watchers for sessions: git runs through `runner`; the folder's
+    // disappearance is reported to the session too.
+    static ChangeWatcherFactory factory(std::shared_ptr<GitRunner> runner, double latency = tabLatency);
+
     // A newer start or a stop while git is asked for the layout wins.
-    QCoro::Task<void> start();
-    void stop();
+    QCoro::Task<void> start() override;
+    void stop() override;
 
     int generation() const { return m_generation; }
     const std::optional<RepositoryLayout>& layout() const { return m_layout; }

@@ -4,8 +4,11 @@
 // filtered history models it keeps.
 #include "Core/WaitFor.h"
 #include "Repositories/RepositorySession.h"
+#include "Structure/RepositoryWatcher.h"
 #include "support/Gate.h"
 #include "support/TempRepo.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,34 @@ TEST_F(SessionFixture, KeepsTheFiveMostRecentlyUsedFilteredHistories)
     session->filteredHistoryVM(QStringLiteral("b6"));
     EXPECT_EQ(session->filteredHistoryOrder(), (QStringList{"b3", "b4", "b5", "b1", "b6"}));
     EXPECT_EQ(session->filteredHistoryVM(QStringLiteral("b1")).filterBranch(), QStringLiteral("b1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The session with the real file watcher: an edit made outside the program
+// shows up in the working copy without anyone asking for a refresh.
+TEST(SessionWithAWatcher, AnOutsideEditRefreshesTheWorkingCopy)
+{
+    TempRepo repo;
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+    auto defaults = std::make_shared<InMemoryDefaults>();
+    defaults->setValue(AutoFetchScheduler::intervalKey(), 0);
+    std::shared_ptr<GitRepository> repository = waitForTask(GitRepository::open(repo.path(), repo.runner()));
+    RepositorySession session(repository, defaults, RepositoryWatcher::factory(repo.runner(), 0.0));
+    session.activate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.refreshGeneration() >= 1 && !session.isRefreshing(); }, 10000));
+    const qint64 before = session.refreshGeneration();
+    // The watches are in place once the watcher has walked the tree, which
+    // nothing here reports: an edit made before that is repeated.
+    bool refreshed = false;
+    for (int attempt = 0; attempt < 3 && !refreshed; ++attempt) {
+        repo.writeFile(QStringLiteral("a.txt"), QByteArray("edited ") + QByteArray::number(attempt) + '\n');
+        refreshed = QTest::qWaitFor([&] { return session.refreshGeneration() > before; }, 5000);
+    }
+    ASSERT_TRUE(refreshed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !session.workingCopyVM().unstagedFiles().isEmpty(); }, 10000));
 }
 
 }  // namespace
