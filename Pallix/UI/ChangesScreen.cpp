@@ -178,19 +178,10 @@ QWidget* ChangesScreen::makeDiffColumn()
 void ChangesScreen::addListActions(FileListSection* section)
 {
     QListView* view = section->view();
-    auto* toggle = new QAction(view);
-    toggle->setShortcut(QKeySequence(Qt::Key_Space));
-    toggle->setShortcutContext(Qt::WidgetShortcut);
-    view->addAction(toggle);
-    connect(toggle, &QAction::triggered, this, [this, section] { toggleSelected(section); });
+    connect(section, &FileListSection::toggleRequested, this, [this, section] { toggleSelected(section); });
     connect(view, &QListView::doubleClicked, this, [this, section] { toggleSelected(section); });
-    if (section == m_unstaged) {
-        auto* discard = new QAction(view);
-        discard->setShortcut(QKeySequence::Delete);
-        discard->setShortcutContext(Qt::WidgetShortcut);
-        view->addAction(discard);
-        connect(discard, &QAction::triggered, this, &ChangesScreen::discardSelected);
-    }
+    if (section == m_unstaged)
+        connect(section, &FileListSection::discardRequested, this, &ChangesScreen::discardSelected);
     connect(section, &FileListSection::entryActivated, this, [this, section](const StatusEntry& entry) {
         select(entry, section == m_staged ? DiffSide::staged : DiffSide::unstaged, section);
     });

@@ -3,6 +3,7 @@
 #include "UI/FilePathDelegate.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QToolButton>
@@ -48,7 +49,25 @@ FileListSection::FileListSection(FileListModel::Group group, QString title, QWid
             Q_EMIT selectionEdited();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &FileListSection::updateTitle);
+    m_view->installEventFilter(this);
     updateTitle();
+}
+
+bool FileListSection::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list would take Space to select; here it moves files between lists.
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            Q_EMIT toggleRequested();
+            return true;
+        }
+        if (key->matches(QKeySequence::Delete)) {
+            Q_EMIT discardRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* FileListSection::addHeaderButton(const QString& text, const QString& toolTip)
@@ -87,7 +106,9 @@ void FileListSection::showCurrent(const std::optional<QString>& path)
 {
     const int row = path ? m_model->rowOf(*path) : -1;
     const QModelIndex index = m_model->index(row);
-    if (row >= 0 && m_view->selectionModel()->isSelected(index) && m_view->currentIndex() == index)
+    // The row the user just moved to keeps whatever selection they are
+    // making around it (Ctrl-click, Shift-click).
+    if (row >= 0 && m_view->currentIndex() == index)
         return;
     m_showing = true;
     if (row < 0) {

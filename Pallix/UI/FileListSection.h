@@ -32,6 +32,13 @@ Q_SIGNALS:
     // The user chose a row (click or keyboard).
     void entryActivated(const pallix::StatusEntry& entry);
     void selectionEdited();
+    // Space on the list: stage, unstage or resolve what is selected.
+    void toggleRequested();
+    // Delete on the list.
+    void discardRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateTitle();

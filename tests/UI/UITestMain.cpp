@@ -1,6 +1,7 @@
 #include "Repository/IndexFreshener.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false"));
     pallix::IndexFreshener::setStaleCost(std::chrono::hours(24));
     return RUN_ALL_TESTS();
 }
