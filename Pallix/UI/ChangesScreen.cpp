@@ -71,6 +71,7 @@ ChangesScreen::ChangesScreen(WorkingCopyViewModel& model, QWidget* parent) : QWi
     connect(&m_model, &WorkingCopyViewModel::statusEntriesChanged, this, &ChangesScreen::showEntries);
     connect(&m_model, &WorkingCopyViewModel::hasLoadedStatusChanged, this, &ChangesScreen::showEntries);
     connect(&m_model, &WorkingCopyViewModel::selectionChanged, this, &ChangesScreen::showSelection);
+    connect(&m_model, &WorkingCopyViewModel::selectionChanged, this, &ChangesScreen::showDiff);
     connect(&m_model, &WorkingCopyViewModel::currentDiffChanged, this, &ChangesScreen::showDiff);
     connect(&m_model, &WorkingCopyViewModel::operationContextChanged, this, &ChangesScreen::showConflictLabels);
     connect(&m_model, &WorkingCopyViewModel::pendingHunkDiscardChanged, this, &ChangesScreen::askHunkDiscard);
@@ -150,7 +151,14 @@ QWidget* ChangesScreen::makeDiffColumn()
     m_diffTitle->setFont(bold);
     m_diffTitle->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_diffSide = new QLabel(column);
-    m_diffStats = new QLabel(column);
+    m_additions = new QLabel(column);
+    m_deletions = new QLabel(column);
+    QPalette green = m_additions->palette();
+    green.setColor(QPalette::WindowText, QColor(0x2e, 0xa0, 0x43));
+    m_additions->setPalette(green);
+    QPalette red = m_deletions->palette();
+    red.setColor(QPalette::WindowText, QColor(0xd7, 0x3a, 0x49));
+    m_deletions->setPalette(red);
     m_ignoreWhitespace = new QCheckBox(QStringLiteral("Ignore Whitespace"), column);
     connect(m_ignoreWhitespace, &QCheckBox::clicked, this,
             [this](bool checked) { detach(m_model.setIgnoreWhitespace(checked)); });
@@ -159,7 +167,8 @@ QWidget* ChangesScreen::makeDiffColumn()
     header->setSpacing(10);
     header->addWidget(m_diffTitle);
     header->addWidget(m_diffSide);
-    header->addWidget(m_diffStats);
+    header->addWidget(m_additions);
+    header->addWidget(m_deletions);
     header->addStretch(1);
     header->addWidget(m_ignoreWhitespace);
     m_diffView = new DiffView(column);
@@ -283,8 +292,21 @@ void ChangesScreen::showEntries()
     m_conflictArea->setVisible(!m_model.conflictedFiles().isEmpty());
     showSelection();
     selectFirstFileIfNone();
-    m_diffView->setEmptyText(m_model.statusEntries().isEmpty() ? QStringLiteral("No local changes.")
-                                                               : QStringLiteral("Select a file to see its changes."));
+    showDiff();
+}
+
+QString ChangesScreen::emptyDiffText() const
+{
+    if (m_model.statusEntries().isEmpty())
+        return QStringLiteral("No local changes.");
+    const std::optional<QString>& path = m_model.selectedPath();
+    if (!path)
+        return QStringLiteral("Select a file to see its changes.");
+    if (m_conflicts->model().rowOf(*path) >= 0)
+        return QStringLiteral("%1 has conflicts.\n\nTake one side with %2 or %3, or edit the file and "
+                              "choose Mark Resolved.")
+            .arg(*path, m_useOurs->text(), m_useTheirs->text());
+    return m_model.isDiffLoading() ? QString() : QStringLiteral("No changes to show.");
 }
 
 void ChangesScreen::selectFirstFileIfNone()
@@ -317,20 +339,20 @@ void ChangesScreen::showSelection()
 void ChangesScreen::showDiff()
 {
     const std::optional<DiffResult>& diff = m_model.currentDiff();
+    m_diffView->setEmptyText(emptyDiffText());
     m_diffView->setDiff(diff, m_model.selectedSide());
     const std::optional<QString>& path = m_model.selectedPath();
     m_diffTitle->setText(path.value_or(QString()));
-    m_diffSide->setText(!path ? QString()
-                        : m_model.selectedSide() == DiffSide::staged ? QStringLiteral("· Staged")
-                                                                     : QStringLiteral("· Unstaged"));
-    if (diff && !diff->isBinary) {
-        m_diffStats->setText(QStringLiteral("<span style='color:#2ea043'>+%1</span> "
-                                            "<span style='color:#d73a49'>−%2</span>")
-                                 .arg(diff->stats.additions)
-                                 .arg(diff->stats.deletions));
-    } else {
-        m_diffStats->clear();
-    }
+    if (!path)
+        m_diffSide->clear();
+    else if (m_conflicts->model().rowOf(*path) >= 0)
+        m_diffSide->setText(QStringLiteral("· Conflicted"));
+    else
+        m_diffSide->setText(m_model.selectedSide() == DiffSide::staged ? QStringLiteral("· Staged")
+                                                                        : QStringLiteral("· Unstaged"));
+    const bool counted = diff && !diff->isBinary;
+    m_additions->setText(counted ? QStringLiteral("+%1").arg(diff->stats.additions) : QString());
+    m_deletions->setText(counted ? QStringLiteral("−%1").arg(diff->stats.deletions) : QString());
 }
 
 void ChangesScreen::showConflictLabels()

@@ -57,6 +57,7 @@ private:
     void showEntries();
     void showSelection();
     void showDiff();
+    QString emptyDiffText() const;
     void showConflictLabels();
     void selectFirstFileIfNone();
     void select(const StatusEntry& entry, DiffSide side, FileListSection* from);
@@ -78,7 +79,8 @@ private:
     CommitComposer* m_composer = nullptr;
     QLabel* m_diffTitle = nullptr;
     QLabel* m_diffSide = nullptr;
-    QLabel* m_diffStats = nullptr;
+    QLabel* m_additions = nullptr;
+    QLabel* m_deletions = nullptr;
     QCheckBox* m_ignoreWhitespace = nullptr;
     DiffView* m_diffView = nullptr;
 };

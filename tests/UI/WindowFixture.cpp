@@ -81,11 +81,12 @@ void WindowFixture::saveScreenshots(const QString& name) const
 {
     const QDir folder(QStringLiteral(PALLIX_SCREENSHOT_DIR));
     folder.mkpath(QStringLiteral("."));
-    const QPalette light = QApplication::palette();
     window->grab().save(folder.filePath(name + QStringLiteral("-light.png")));
-    QApplication::setPalette(darkPalette());
+    window->setPalette(darkPalette());
+    QCoreApplication::processEvents();
     window->grab().save(folder.filePath(name + QStringLiteral("-dark.png")));
-    QApplication::setPalette(light);
+    window->setPalette(QPalette());
+    QCoreApplication::processEvents();
 }
 
 QString WindowFixture::gitText(const QStringList& arguments) const
