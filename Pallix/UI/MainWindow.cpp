@@ -8,6 +8,7 @@
 #include "UI/RepositoryView.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/WorkingCopyViewModel.h"
 
 #include <QAction>
 #include <QCoro/QCoroSignal>
@@ -321,6 +322,7 @@ void MainWindow::followCurrentTab()
             connect(workspace, &RepositoryWorkspace::progressTextChanged, this, show),
             connect(&workspace->undoManager(), &GitUndoManager::stacksChanged, this, show),
             connect(&workspace->refs(), &RepositoryRefs::localBranchesChanged, this, show),
+            connect(&workspace->workingCopy(), &WorkingCopyViewModel::hasLoadedStatusChanged, this, show),
         };
     }
     showWorkspaceState();
@@ -329,7 +331,9 @@ void MainWindow::followCurrentTab()
 void MainWindow::showWorkspaceState()
 {
     RepositoryWorkspace* workspace = currentWorkspace();
-    setWindowTitle(workspace ? QStringLiteral("%1 — Pallix").arg(workspace->displayName()) : QStringLiteral("Pallix"));
+    // The repository's name shows once its files have loaded.
+    const bool loaded = workspace && workspace->workingCopy().hasLoadedStatus();
+    setWindowTitle(loaded ? QStringLiteral("%1 — Pallix").arg(workspace->displayName()) : QStringLiteral("Pallix"));
     for (QAction* action : {m_fetch, m_pull, m_push, m_branchAction, m_stash})
         action->setEnabled(workspace);
     if (!workspace) {
