@@ -11,6 +11,7 @@
 #include "UI/RepositoryView.h"
 #include "UI/RepositoryWorkspace.h"
 #include "Workspace/WorkingCopyViewModel.h"
+#include "support/HoldingGitRunner.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -248,6 +250,31 @@ TEST_F(ChangesScreenTest, UseTheirsResolvesAConflictWithTheIncomingSide)
     EXPECT_EQ(gitText({QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")}),
               QString());
     EXPECT_EQ(gitText({QStringLiteral("show"), QStringLiteral(":f.txt")}), QStringLiteral("side\n"));
+}
+
+TEST_F(ChangesScreenTest, TheWindowKeepsWorkingWhileGitRuns)
+{
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("a.txt"), "b\n");
+    auto gate = std::make_shared<Gate>();
+    auto runner = std::make_shared<HoldingGitRunner>(repo.runner(), QStringLiteral("add"), gate);
+    openWindow(runner);
+    runner->holding = true;
+
+    clickRow(screen().unstagedSection(), QStringLiteral("a.txt"));
+    QTest::keyClick(screen().unstagedSection()->view(), Qt::Key_Space);
+    // git add has run; its answer is held back, and the window goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner->heldCount() == 1; }, 60'000));
+    bool timerFired = false;
+    QTimer::singleShot(0, window.get(), [&] { timerFired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 10'000));
+    QTest::keyClicks(screen().composer()->subjectField(), QStringLiteral("typed meanwhile"));
+    EXPECT_EQ(model().commitSubject(), QStringLiteral("typed meanwhile"));
+    EXPECT_TRUE(model().stagedFiles().isEmpty());
+
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return model().stagedFiles().size() == 1; }));
+    EXPECT_EQ(stagedNames(), QStringLiteral("a.txt"));
 }
 
 TEST_F(ChangesScreenTest, AFailureShowsItsSentenceInADismissableBanner)

@@ -48,9 +48,9 @@ WindowFixture::~WindowFixture()
     window.reset();
 }
 
-void WindowFixture::openWindow()
+void WindowFixture::openWindow(std::shared_ptr<GitRunner> runner)
 {
-    window = std::make_unique<ui::MainWindow>(repo.runner(), &defaults, nullptr);
+    window = std::make_unique<ui::MainWindow>(runner ? runner : repo.runner(), &defaults, nullptr);
     window->resize(1280, 800);
     window->show();
     ASSERT_TRUE(waitForTask(window->openRepository(repo.path())));

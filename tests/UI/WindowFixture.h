@@ -23,8 +23,9 @@ class WindowFixture : public ::testing::Test {
 protected:
     ~WindowFixture() override;
 
-    // Opens the repository in a window and waits until it has loaded.
-    void openWindow();
+    // Opens the repository in a window and waits until it has loaded; git
+    // runs through `runner` when one is given.
+    void openWindow(std::shared_ptr<GitRunner> runner = nullptr);
     ui::RepositoryView& view() const;
     ui::ChangesScreen& screen() const;
     ui::RepositoryWorkspace& workspace() const;
