@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,10 @@ int takeScreenshot(ui::MainWindow& window, const QStringList& paths, const QStri
     window.show();
     waitForTask(window.openRepositories(paths));
     if (window.repositoryViews().isEmpty() && !paths.isEmpty()) {
-        std::fprintf(stderr, "No repository could be opened in %s.\n", qUtf8Printable(paths.join(QStringLiteral(", "))));
+        // The status bar holds the repository's own sentence for why.
+        const QString why = window.statusBar()->currentMessage();
+        std::fprintf(stderr, "%s\n",
+                     qUtf8Printable(why.isEmpty() ? QStringLiteral("No repository could be opened.") : why));
         return 1;
     }
     if (tab == QLatin1String("repositories"))
