@@ -62,6 +62,8 @@ int takeScreenshot(ui::MainWindow& window, const QStringList& paths, const QStri
         view->showScreen(tab == QLatin1String("history") ? ui::RepositoryView::Screen::history
                                                          : ui::RepositoryView::Screen::changes);
     waitForTask(window.untilSettled());
+    // Layouts settle on posted events: the last texts set get their room.
+    QCoreApplication::processEvents();
     if (!window.grab().save(file, "PNG")) {
         std::fprintf(stderr, "The screenshot could not be written to %s.\n", qUtf8Printable(file));
         return 1;

@@ -90,9 +90,11 @@ ChangesScreen::ChangesScreen(WorkingCopyViewModel& model, QWidget* parent) : QWi
 
 QWidget* ChangesScreen::makeFileColumn()
 {
-    m_conflicts = new FileListSection(FileListModel::Group::conflicted, QStringLiteral("Conflicts"));
-    m_staged = new FileListSection(FileListModel::Group::staged, QStringLiteral("Staged Changes"));
-    m_unstaged = new FileListSection(FileListModel::Group::unstaged, QStringLiteral("Changes"));
+    m_conflicts = new FileListSection(FileListModel::Group::conflicted, QStringLiteral("Conflicts"), QString());
+    m_staged = new FileListSection(FileListModel::Group::staged, QStringLiteral("Staged Changes"),
+                                   QStringLiteral("Nothing staged yet. Press Space on a file to stage it."));
+    m_unstaged = new FileListSection(FileListModel::Group::unstaged, QStringLiteral("Changes"),
+                                     QStringLiteral("No unstaged changes."));
     connect(m_staged->addHeaderButton(QStringLiteral("Unstage All"), QStringLiteral("Unstage every staged file")),
             &QToolButton::clicked, this, [this] { detach(m_model.unstage(pathsOf(m_model.stagedFiles()))); });
     connect(m_unstaged->addHeaderButton(QStringLiteral("Stage All"),
@@ -351,8 +353,10 @@ void ChangesScreen::showDiff()
         m_diffSide->setText(m_model.selectedSide() == DiffSide::staged ? QStringLiteral("· Staged")
                                                                         : QStringLiteral("· Unstaged"));
     const bool counted = diff && !diff->isBinary;
-    m_additions->setText(counted ? QStringLiteral("+%1").arg(diff->stats.additions) : QString());
-    m_deletions->setText(counted ? QStringLiteral("−%1").arg(diff->stats.deletions) : QString());
+    m_additions->setText(counted && diff->stats.additions > 0 ? QStringLiteral("+%1").arg(diff->stats.additions)
+                                                              : QString());
+    m_deletions->setText(counted && diff->stats.deletions > 0 ? QStringLiteral("−%1").arg(diff->stats.deletions)
+                                                              : QString());
 }
 
 void ChangesScreen::showConflictLabels()

@@ -1,5 +1,6 @@
 #include "UI/FileListSection.h"
 
+#include "UI/FileListView.h"
 #include "UI/FilePathDelegate.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@
 
 namespace pallix::ui {
 
-FileListSection::FileListSection(FileListModel::Group group, QString title, QWidget* parent)
+FileListSection::FileListSection(FileListModel::Group group, QString title, QString emptyText, QWidget* parent)
     : QWidget(parent), m_model(new FileListModel(group, this)), m_titleText(std::move(title))
 {
     m_title = new QLabel(this);
@@ -22,7 +23,7 @@ FileListSection::FileListSection(FileListModel::Group group, QString title, QWid
     m_header->setContentsMargins(8, 4, 4, 2);
     m_header->addWidget(m_title, 1);
 
-    m_view = new QListView(this);
+    m_view = new FileListView(std::move(emptyText), this);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new FilePathDelegate(m_view));
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);

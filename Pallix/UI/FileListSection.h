@@ -17,7 +17,7 @@ class FileListSection : public QWidget {
     Q_OBJECT
 
 public:
-    FileListSection(FileListModel::Group group, QString title, QWidget* parent = nullptr);
+    FileListSection(FileListModel::Group group, QString title, QString emptyText, QWidget* parent = nullptr);
 
     FileListModel& model() { return *m_model; }
     QListView* view() const { return m_view; }

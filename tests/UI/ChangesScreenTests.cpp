@@ -168,6 +168,7 @@ TEST_F(ChangesScreenTest, TwoChosenLinesAreStagedWithoutTheRest)
     clickDiffLine(0, index + 1, Qt::ShiftModifier);
     ASSERT_EQ(diff().selectedLines().size(), 2);
     EXPECT_EQ(diff().buttonAction(0, DiffView::HunkButton::primary), HunkAction::stageLines);
+    saveScreenshots(QStringLiteral("lines-chosen"));
     clickDiffButton(0, DiffView::HunkButton::primary);
 
     ASSERT_TRUE(waitUntil([&] { return !model().stagedFiles().isEmpty(); }));

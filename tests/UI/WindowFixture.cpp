@@ -81,6 +81,8 @@ void WindowFixture::saveScreenshots(const QString& name) const
 {
     const QDir folder(QStringLiteral(PALLIX_SCREENSHOT_DIR));
     folder.mkpath(QStringLiteral("."));
+    // Layouts settle on posted events: the last texts set get their room.
+    QCoreApplication::processEvents();
     window->grab().save(folder.filePath(name + QStringLiteral("-light.png")));
     window->setPalette(darkPalette());
     QCoreApplication::processEvents();
