@@ -236,6 +236,29 @@ TEST_F(ChangesScreenTest, CtrlReturnCommitsAndTheToolbarUndoesIt)
     EXPECT_EQ(gitText({QStringLiteral("show"), QStringLiteral(":f.txt")}), QStringLiteral("two\n"));
 }
 
+TEST_F(ChangesScreenTest, AmendFillsTheComposerFromTheLastCommitAndRewritesIt)
+{
+    repo.commitFile(QStringLiteral("f.txt"), "one\n", QStringLiteral("base"));
+    repo.commitFile(QStringLiteral("f.txt"), "two\n", QStringLiteral("Say two"));
+    const QString parent = gitText({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed();
+    openWindow();
+    ui::CommitComposer* composer = screen().composer();
+
+    QTest::mouseClick(composer->amendToggle(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return composer->subjectField()->text() == QLatin1String("Say two"); }));
+    EXPECT_EQ(composer->commitButton()->text(), QStringLiteral("Amend Commit"));
+    EXPECT_TRUE(composer->commitButton()->isEnabled());
+    composer->subjectField()->selectAll();
+    QTest::keyClicks(composer->subjectField(), QStringLiteral("Say two, amended"));
+    QTest::mouseClick(composer->commitButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return !model().isAmend(); }));
+    EXPECT_EQ(gitText({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}).trimmed(),
+              QStringLiteral("Say two, amended"));
+    EXPECT_EQ(gitText({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed(), parent);
+    EXPECT_FALSE(composer->amendToggle()->isChecked());
+}
+
 TEST_F(ChangesScreenTest, UseTheirsResolvesAConflictWithTheIncomingSide)
 {
     repo.makeConflictingBranches(QStringLiteral("f.txt"));
