@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -32,8 +33,8 @@ QStringList pathsOf(const QList<StatusEntry>& entries)
     return paths;
 }
 
-// Stage, unstage or resolve the files one after the other: each is one
-// change of the model's.
+// Takes one side for each file in turn: each is one change of the model's,
+// with its own undo entry.
 QCoro::Task<void> resolveEach(QPointer<WorkingCopyViewModel> model, QStringList paths, ConflictSide side)
 {
     for (const QString& path : paths) {
