@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds pallix-cli and runs it on a new demo repository.
+# Installs what is needed, builds pallix and pallix-cli, makes a new demo
+# repository and opens it in pallix. Without a display the window is rendered
+# to a PNG instead, whose path is printed with the demo's status.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" --target pallix-cli >/dev/null
-cli="${PALLIX_BUILD_DIR:-$root/build}/Pallix/CLI/pallix-cli"
+"$root/scripts/build.sh" --target pallix-cli pallix >/dev/null
+build="${PALLIX_BUILD_DIR:-$root/build}"
+cli="$build/Pallix/CLI/pallix-cli"
+app="$build/Pallix/App/pallix"
 
-demo=$("$cli" demo)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/pallix-run.XXXXXX")
+demo=$("$cli" demo "$scratch/demo")
 echo "Demo repository: $demo"
-echo "Git: $("$cli" version)"
-for command in status branches "log --max 5"; do
+# The demo keeps its window state and repository list in the scratch folder:
+# the user's own stay as they are.
+export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  png="$scratch/pallix.png"
+  "$app" --screenshot "$png" "$demo" 2>/dev/null >/dev/null
+  echo "No display: the window was rendered to $png"
   echo
-  echo "\$ pallix-cli $command"
-  # shellcheck disable=SC2086  # the command's words are meant to split
-  "$cli" -C "$demo" $command
-done
+  echo "\$ pallix-cli status"
+  "$cli" -C "$demo" status
+  exit 0
+fi
+exec "$app" "$demo"

@@ -2,6 +2,7 @@
 // write path that every write takes.
 #include "Core/WaitFor.h"
 #include "Repository/GitRepository.h"
+#include "support/HoldingGitRunner.h"
 #include "support/TempRepo.h"
 
 #include <QCoro/QCoroSignal>
@@ -10,78 +11,11 @@
 #include <gtest/gtest.h>
 
 using namespace pallix;
+using pallix::test::Gate;
+using pallix::test::HoldingGitRunner;
 using pallix::test::TempRepo;
 
 namespace {
-
-// Opens when told; what waits on it resumes then.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen() const { return m_open; }
-    void open()
-    {
-        m_open = true;
-        Q_EMIT opened();
-    }
-Q_SIGNALS:
-    void opened();
-
-private:
-    bool m_open = false;
-};
-
-// A real runner that holds back the result of git runs whose first argument
-// is `held` while the gate is shut: git has already run and read the
-// repository, the caller just hears of it later.
-class HoldingRunner : public GitRunner {
-public:
-    HoldingRunner(std::shared_ptr<LocalGitRunner> inner, QString held, std::shared_ptr<Gate> gate)
-        : m_inner(std::move(inner)), m_held(std::move(held)), m_gate(std::move(gate))
-    {
-    }
-
-    bool holding = false;
-
-    QCoro::Task<ShellResult> run(GitInvocation invocation) override
-    {
-        const bool hold = holding && invocation.arguments.value(0) == m_held;
-        const std::shared_ptr<Gate> gate = m_gate;
-        ShellResult result = co_await m_inner->run(std::move(invocation));
-        if (hold && !gate->isOpen())
-            co_await qCoro(gate.get(), &Gate::opened);
-        co_return result;
-    }
-    QCoro::Task<ShellResult> runStreaming(GitInvocation invocation, StderrHandler onStderr,
-                                          CancellationToken cancellation) override
-    {
-        return m_inner->runStreaming(std::move(invocation), std::move(onStderr), std::move(cancellation));
-    }
-    QString temporaryDirectory() const override { return m_inner->temporaryDirectory(); }
-    QCoro::Task<std::optional<FileItemKind>> itemKind(QString path) override { return m_inner->itemKind(path); }
-    QCoro::Task<QByteArray> contents(QString path) override { return m_inner->contents(path); }
-    QCoro::Task<void> write(QByteArray data, QString path, bool executable) override
-    {
-        return m_inner->write(std::move(data), path, executable);
-    }
-    QCoro::Task<void> removeItem(QString path) override { return m_inner->removeItem(path); }
-    QCoro::Task<void> createDirectory(QString path) override { return m_inner->createDirectory(path); }
-    QCoro::Task<void> moveItem(QString from, QString to) override { return m_inner->moveItem(from, to); }
-    QCoro::Task<QStringList> contentsOfDirectory(QString path) override
-    {
-        return m_inner->contentsOfDirectory(path);
-    }
-    QCoro::Task<void> trashItem(QString path) override { return m_inner->trashItem(path); }
-    std::shared_ptr<GitRunner> withGitPath(const QString& gitPath) const override
-    {
-        return m_inner->withGitPath(gitPath);
-    }
-
-private:
-    std::shared_ptr<LocalGitRunner> m_inner;
-    QString m_held;
-    std::shared_ptr<Gate> m_gate;
-};
 
 QString currentBranchOnDisk(const TempRepo& repo)
 {
@@ -126,7 +60,7 @@ TEST(RepositoryLifetime, ClosingWhileARefreshRunsPublishesNothing)
 {
     TwoBranches fixture;
     auto gate = std::make_shared<Gate>();
-    auto runner = std::make_shared<HoldingRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
+    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(fixture.repo.path(), runner));
     runner->holding = true;
     QCoro::Task<void> refresh = repository->refreshState();
@@ -139,7 +73,7 @@ TEST(RepositoryLifetime, AStaleRefreshIsDropped)
 {
     TwoBranches fixture;
     auto gate = std::make_shared<Gate>();
-    auto runner = std::make_shared<HoldingRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
+    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(fixture.repo.path(), runner));
 
     // The first refresh reads "main" and is held back ...
@@ -184,4 +118,3 @@ TEST(RepositoryWritePath, ReportsEveryWriteWithItsOutcome)
     EXPECT_FALSE(repository->writes().isBusy());
 }
 
-#include "RepositoryLifetimeTests.moc"

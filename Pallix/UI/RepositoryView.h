@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+class QStackedWidget;
+
+namespace pallix::ui {
+
+class Banner;
+class ChangesScreen;
+class RepositoryWorkspace;
+
+// One repository's tab: the sidebar of its screens, the screen shown, and
+// the banners for an error and for an operation in progress.
+class RepositoryView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Screen { changes, history };
+
+    explicit RepositoryView(RepositoryWorkspace& workspace, QWidget* parent = nullptr);
+
+    RepositoryWorkspace& workspace() const { return m_workspace; }
+    ChangesScreen* changesScreen() const { return m_changes; }
+    Banner* errorBanner() const { return m_errorBanner; }
+    Banner* operationBanner() const { return m_operationBanner; }
+    void showScreen(Screen screen);
+
+private:
+    QWidget* makeHistoryPlaceholder();
+    void showError();
+    void dismissError();
+    void showOperation();
+    void showChangedCount();
+
+    RepositoryWorkspace& m_workspace;
+    Banner* m_errorBanner = nullptr;
+    Banner* m_operationBanner = nullptr;
+    QListWidget* m_sidebar = nullptr;
+    QStackedWidget* m_screens = nullptr;
+    ChangesScreen* m_changes = nullptr;
+};
+
+}  // namespace pallix::ui

@@ -1,0 +1,20 @@
+#include "Repository/IndexFreshener.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+// The widget tests run inside a QApplication on the offscreen platform
+// unless a display is asked for.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false"));
+    pallix::IndexFreshener::setStaleCost(std::chrono::hours(24));
+    return RUN_ALL_TESTS();
+}
