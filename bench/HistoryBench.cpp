@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace pallix {
@@ -299,14 +300,22 @@ public:
         return *m_setup;
     }
 
-    // The whole history as the model's listing parses it, read on first use.
+    // The whole history in the model's order, read on first use, with only
+    // what the layout reads: the rest would make this process large, and
+    // every later fork() of a baseline slower.
     const QList<CommitInfo>& allCommits()
     {
         if (m_allCommits.isEmpty()) {
             QByteArray output;
             if (runToPipe(gitCall(LogParser::logStreamArguments()), -1, m_devNull.fd(), &output) <= 0)
                 throw std::runtime_error("cannot capture git log");
-            m_allCommits = LogParser::parse(output);
+            for (const CommitInfo& commit : LogParser::parse(output)) {
+                CommitInfo bare;
+                bare.id = commit.id;
+                bare.parentIDs = commit.parentIDs;
+                m_allCommits.append(std::move(bare));
+            }
+            ::malloc_trim(0);
         }
         return m_allCommits;
     }
@@ -356,6 +365,8 @@ void allPages(benchmark::State& state, Context& context)
         const bool graphed = model->graphNodes().size() == count;
         state.PauseTiming();
         model.reset();
+        // Hands the freed heap back, for the baselines' fork() (see allCommits()).
+        ::malloc_trim(0);
         state.ResumeTiming();
         if (count != context.commitCount() || !graphed) {
             state.SkipWithError("the model did not load the whole history with its graph");
