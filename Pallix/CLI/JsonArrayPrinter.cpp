@@ -17,7 +17,7 @@ void JsonArrayPrinter::add(const QJsonValue& record)
     if (!m_empty)
         m_pending.append(',');
     m_empty = false;
-    m_pending.append(JsonText::compact(record));
+    JsonText::appendCompact(m_pending, record);
     if (m_pending.size() >= flushSize) {
         m_context.printBytes(m_pending);
         m_pending.resize(0);  // keeps the buffer for the next records
