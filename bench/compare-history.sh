@@ -56,10 +56,12 @@ report("first page with graph / git log -100    ", "first_page/model", "first_pa
 report("all pages with graph / one git log walk ", "all_pages/model", "all_pages/git", 1.1)
 report("graph layout / the walk                 ", "graph/layout", "all_pages/git", 0.05)
 
-model = figure(runs, "memory/history", "model_peak_bytes")
-git = figure(runs, "memory/history", "git_peak_bytes")
+# A benchmark with a fixed iteration count carries it in its name.
+memory = "memory/history/iterations:1"
+model = figure(runs, memory, "model_peak_bytes")
+git = figure(runs, memory, "git_peak_bytes")
 if model is None or git is None:
-    print(f"  peak memory: not measured ({bench_results.error_of(runs, 'memory/history') or 'missing'})")
+    print(f"  peak memory: not measured ({bench_results.error_of(runs, memory) or 'missing'})")
     missed = True
 else:
     goal = 150
