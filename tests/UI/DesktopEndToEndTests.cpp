@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace pallix::test {
 
 namespace {
@@ -27,12 +30,19 @@ class DesktopSession {
 public:
     DesktopSession(const QString& scratch, const Environment& isolated) : m_scratch(scratch), m_isolated(isolated) {}
 
+    // xvfb-run does not pass a termination on to the server and the
+    // application it started; they would outlive the test holding its
+    // output open. They run in a process group of their own, ended whole.
     ~DesktopSession()
     {
-        if (m_xvfb.state() != QProcess::NotRunning) {
-            m_xvfb.terminate();
-            m_xvfb.waitForFinished(30'000);
-        }
+        if (m_xvfb.state() == QProcess::NotRunning)
+            return;
+        const pid_t group = pid_t(m_xvfb.processId());
+        ::kill(-group, SIGTERM);
+        if (!m_xvfb.waitForFinished(10'000))
+            ::kill(-group, SIGKILL);
+        m_xvfb.waitForFinished(10'000);
+        ::kill(-group, SIGKILL);
     }
 
     bool start(const QString& xvfbRun, const QString& repository)
@@ -49,6 +59,7 @@ public:
         environment.insert(QStringLiteral("REPO"), repository);
         m_xvfb.setProcessEnvironment(environment);
         m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_xvfb.setChildProcessModifier([] { ::setsid(); });
         m_xvfb.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x900x24"),
                                QStringLiteral("sh"), QStringLiteral("-c"),
                                QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > \"$INFO.tmp\" && "
