@@ -304,8 +304,16 @@ void DiffView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
 }
 
+void DiffView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    viewport()->update();
+}
+
 QList<DiffView::HunkButton> DiffView::buttonsOf(int) const
 {
+    if (m_readOnly)
+        return {};
     if (m_side == DiffSide::staged)
         return {HunkButton::primary};
     return {HunkButton::discard, HunkButton::primary};

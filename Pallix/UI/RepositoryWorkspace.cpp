@@ -5,6 +5,8 @@
 #include "Structure/GitRepositoryRefsSource.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
+#include "Workspace/GitRepositoryHistorySource.h"
+#include "Workspace/HistoryViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
 #include <QPointer>
@@ -33,7 +35,9 @@ QCoro::Task<std::unique_ptr<RepositoryWorkspace>> RepositoryWorkspace::open(QStr
 RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> repository, Defaults* defaults)
     : m_repository(std::move(repository)), m_undoManager(std::make_unique<GitUndoManager>()),
       m_refs(std::make_unique<RepositoryRefs>(std::make_shared<GitRepositoryRefsSource>(*m_repository), true)),
-      m_workingCopy(std::make_unique<WorkingCopyViewModel>(m_repository, m_undoManager.get()))
+      m_workingCopy(std::make_unique<WorkingCopyViewModel>(m_repository, m_undoManager.get())),
+      m_historySource(std::make_shared<GitRepositoryHistorySource>(*m_repository)),
+      m_history(std::make_unique<HistoryViewModel>(m_historySource, m_refs.get()))
 {
     m_undoManager->follow(*m_repository);
     m_workingCopy->setDefaults(defaults);
@@ -44,17 +48,22 @@ RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> reposito
         if (self)
             co_await self->reload();
     };
+    m_history->onRepositoryChanged = m_workingCopy->onRepositoryChanged;
     connect(m_repository.get(), &GitRepository::currentBranchChanged, this, &RepositoryWorkspace::headChanged);
     connect(m_repository.get(), &GitRepository::repositoryStateChanged, this, &RepositoryWorkspace::headChanged);
     connect(m_workingCopy.get(), &WorkingCopyViewModel::isCommittingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(m_workingCopy.get(), &WorkingCopyViewModel::isDiffLoadingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(m_refs.get(), &RepositoryRefs::isRefreshingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(m_history.get(), &HistoryViewModel::isLoadingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(m_history.get(), &HistoryViewModel::isPerformingActionChanged, this, &RepositoryWorkspace::updateBusy);
 }
 
 RepositoryWorkspace::~RepositoryWorkspace()
 {
     // The models hold the repository by reference through the refs source:
     // they go first.
+    m_history.reset();
+    m_historySource.reset();
     m_workingCopy.reset();
     m_refs.reset();
     m_undoManager.reset();
@@ -86,7 +95,7 @@ RepositoryState RepositoryWorkspace::repositoryState() const
 bool RepositoryWorkspace::isBusy() const
 {
     return m_running > 0 || m_workingCopy->isCommitting() || m_workingCopy->isDiffLoading()
-           || m_refs->isRefreshing();
+           || m_refs->isRefreshing() || m_history->isLoading() || m_history->isPerformingAction();
 }
 
 void RepositoryWorkspace::updateBusy()
@@ -139,8 +148,11 @@ QCoro::Task<void> RepositoryWorkspace::reload()
     QCoro::Task<void> workingCopy = m_workingCopy->refresh();
     co_await std::move(refs);
     co_await std::move(workingCopy);
-    if (self)
-        setRunning(-1);
+    if (!self)
+        co_return;
+    // The history shown reads itself again; a hidden one when next shown.
+    m_history->markStale();
+    setRunning(-1);
 }
 
 QCoro::Task<void> RepositoryWorkspace::run(Command command)

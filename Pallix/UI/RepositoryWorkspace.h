@@ -14,6 +14,8 @@ namespace pallix {
 class GitRepository;
 class GitRunner;
 class GitUndoManager;
+class HistorySource;
+class HistoryViewModel;
 class RepositoryRefs;
 class WorkingCopyViewModel;
 }
@@ -41,6 +43,9 @@ public:
     WorkingCopyViewModel& workingCopy() const { return *m_workingCopy; }
     RepositoryRefs& refs() const { return *m_refs; }
     GitUndoManager& undoManager() const { return *m_undoManager; }
+    HistoryViewModel& history() const { return *m_history; }
+    // What the history reads from; the rebase editor lists the commits above its base through it.
+    const std::shared_ptr<HistorySource>& historySource() const { return m_historySource; }
 
     // The local branch HEAD is on; none while detached.
     std::optional<QString> currentBranchName() const;
@@ -86,6 +91,8 @@ private:
     std::unique_ptr<GitUndoManager> m_undoManager;
     std::unique_ptr<RepositoryRefs> m_refs;
     std::unique_ptr<WorkingCopyViewModel> m_workingCopy;
+    std::shared_ptr<HistorySource> m_historySource;
+    std::unique_ptr<HistoryViewModel> m_history;
     int m_running = 0;
     bool m_wasBusy = false;
     QString m_progressText;
