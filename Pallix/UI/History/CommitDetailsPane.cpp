@@ -66,6 +66,7 @@ CommitDetailsPane::CommitDetailsPane(HistoryViewModel& history, QWidget* parent)
     m_diff->setReadOnly(true);
     m_diff->setEmptyText(QStringLiteral("Choose a file to see its changes."));
 
+    // The commit and its files on the left, the chosen file's diff taking the rest.
     auto* fileColumn = new QWidget(this);
     auto* fileLayout = new QVBoxLayout(fileColumn);
     fileLayout->setContentsMargins(0, 0, 0, 0);
@@ -73,19 +74,18 @@ CommitDetailsPane::CommitDetailsPane(HistoryViewModel& history, QWidget* parent)
     fileLayout->addWidget(m_tabs);
     fileLayout->addWidget(m_files, 1);
 
-    auto* lower = new QSplitter(Qt::Horizontal, this);
-    lower->setChildrenCollapsible(false);
-    lower->addWidget(fileColumn);
-    lower->addWidget(m_diff);
-    lower->setStretchFactor(1, 1);
-    lower->setSizes({280, 800});
+    auto* column = new QSplitter(Qt::Vertical, this);
+    column->setChildrenCollapsible(false);
+    column->addWidget(m_header);
+    column->addWidget(fileColumn);
+    column->setSizes({170, 150});
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_header);
-    splitter->addWidget(lower);
+    splitter->addWidget(column);
+    splitter->addWidget(m_diff);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({130, 300});
+    splitter->setSizes({420, 700});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -127,6 +127,11 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryScreen::selectionFromView);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryScreen::selectionFromView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::showSelection);
+    // The newest commit is chosen when the list first fills, so the details are never blank.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (history().selection().isEmpty() && m_model->rowCount() > 0 && history().searchText().isEmpty())
+            detach(history().select(m_model->commitAt(0).id));
+    });
 
     m_details = new CommitDetailsPane(model, this);
     connect(m_details, &CommitDetailsPane::parentClicked, this, [this](const QString& sha) {
@@ -244,7 +249,7 @@ void HistoryScreen::showBranches()
     const QSignalBlocker blocker(m_branches);
     m_branches->clear();
     const std::optional<QString> current = m_workspace.currentBranchName();
-    m_branches->addItem(ThemeIcon::get(QStringLiteral("vcs-branch"), QStringLiteral("⑂")),
+    m_branches->addItem(ThemeIcon::get(QStringLiteral("vcs-branch"), QStringLiteral("⎇")),
                         current ? QStringLiteral("%1 (current)").arg(*current) : QStringLiteral("HEAD (detached)"));
     bool remoteSeparator = false;
     for (const BranchInfo& branch : history().branches()) {
