@@ -12,6 +12,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -77,6 +78,11 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     // A rebase that stops on a conflict is finished on the Changes screen.
     connect(m_history, &HistoryScreen::rebaseStopped, this, [this] { showScreen(Screen::changes); });
     connect(m_sidebar, &QListWidget::currentRowChanged, m_screens, &QStackedWidget::setCurrentIndex);
+    // Ctrl+1 and Ctrl+2 switch screens from the keyboard, in the sidebar's order.
+    for (const Screen screen : {Screen::changes, Screen::history}) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | (screen == Screen::changes ? Qt::Key_1 : Qt::Key_2)), this);
+        connect(key, &QShortcut::activated, this, [this, screen] { showScreen(screen); });
+    }
     m_sidebar->setCurrentRow(0);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -10,6 +10,7 @@
 #include "Workspace/WorkingCopyViewModel.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace pallix::ui {
 
@@ -56,6 +57,7 @@ RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> reposito
     connect(m_refs.get(), &RepositoryRefs::isRefreshingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(m_history.get(), &HistoryViewModel::isLoadingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(m_history.get(), &HistoryViewModel::isPerformingActionChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(m_history.get(), &HistoryViewModel::isLoadingDiffChanged, this, &RepositoryWorkspace::updateBusy);
 }
 
 RepositoryWorkspace::~RepositoryWorkspace()
@@ -95,16 +97,27 @@ RepositoryState RepositoryWorkspace::repositoryState() const
 bool RepositoryWorkspace::isBusy() const
 {
     return m_running > 0 || m_workingCopy->isCommitting() || m_workingCopy->isDiffLoading()
-           || m_refs->isRefreshing() || m_history->isLoading() || m_history->isPerformingAction();
+           || m_refs->isRefreshing() || m_history->isLoading() || m_history->isPerformingAction()
+           || m_history->isLoadingDiff();
 }
 
 void RepositoryWorkspace::updateBusy()
 {
-    const bool busy = isBusy();
-    if (busy == m_wasBusy)
+    // Announced once per turn of the event loop, with the state it settled
+    // on: a read that ends and the one it starts are one busy stretch, and a
+    // signal awaited through QCoro (a queued connection) must not arrive twice
+    // before the first is handled, or the second resumes a finished wait.
+    if (m_busyUpdatePending)
         return;
-    m_wasBusy = busy;
-    Q_EMIT isBusyChanged();
+    m_busyUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_busyUpdatePending = false;
+        const bool busy = isBusy();
+        if (busy == m_wasBusy)
+            return;
+        m_wasBusy = busy;
+        Q_EMIT isBusyChanged();
+    });
 }
 
 void RepositoryWorkspace::setRunning(int delta)

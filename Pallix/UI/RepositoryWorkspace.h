@@ -95,6 +95,7 @@ private:
     std::unique_ptr<HistoryViewModel> m_history;
     int m_running = 0;
     bool m_wasBusy = false;
+    bool m_busyUpdatePending = false;
     QString m_progressText;
     std::optional<QString> m_errorMessage;
 };

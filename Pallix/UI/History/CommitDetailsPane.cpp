@@ -5,7 +5,7 @@
 #include "UI/FileStatusIcon.h"
 #include "Workspace/HistoryViewModel.h"
 
-#include <QFontDatabase>
+#include <QEvent>
 #include <QListWidget>
 #include <QSplitter>
 #include <QTabBar>
@@ -100,18 +100,28 @@ CommitDetailsPane::CommitDetailsPane(HistoryViewModel& history, QWidget* parent)
     showFiles();
 }
 
+void CommitDetailsPane::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The header's links and grey text take their colours when it is written.
+    if (event->type() == QEvent::PaletteChange)
+        showCommit();
+}
+
 void CommitDetailsPane::showCommit()
 {
     const std::optional<CommitInfo>& commit = m_history.selectedCommit();
     if (!commit) {
         const qsizetype count = m_history.selection().rows.size();
         m_header->setHtml(count > 1 ? QStringLiteral("<p><b>%1 commits selected</b></p>").arg(count)
-                                    : QStringLiteral("<p style='color:gray'>Select a commit to see its details.</p>"));
+                                    : QStringLiteral("<p style='color:%1'>Select a commit to see its details.</p>")
+                                          .arg(palette().color(QPalette::PlaceholderText).name()));
         return;
     }
     QStringList parents;
     for (const QString& parent : commit->parentIDs)
-        parents.append(QStringLiteral("<a href='%1'><code>%2</code></a>").arg(parent, parent.left(10)));
+        parents.append(QStringLiteral("<a href='%1' style='color:%3'><code>%2</code></a>")
+                           .arg(parent, parent.left(10), palette().color(QPalette::Link).name()));
     QString html = QStringLiteral("<table cellspacing='0' cellpadding='1'>");
     html += QStringLiteral("<tr><td style='padding-right:12px'><i>Commit</i></td><td><code>%1</code></td></tr>")
                 .arg(commit->id);

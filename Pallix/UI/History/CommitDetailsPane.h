@@ -30,6 +30,9 @@ public:
 Q_SIGNALS:
     void parentClicked(const QString& sha);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showCommit();
     void showFiles();

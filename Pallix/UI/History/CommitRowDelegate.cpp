@@ -214,7 +214,11 @@ int CommitRowDelegate::paintLabels(QPainter& painter, const QStyleOptionViewItem
             break;
         const QString text = metrics.elidedText(label.text, Qt::ElideMiddle, room);
         const QRect box(left, top, metrics.horizontalAdvance(text) + 12, height);
-        const QColor color = labelColor(label.kind, option.palette);
+        const bool selected = option.state & QStyle::State_Selected;
+        QColor color = labelColor(label.kind, option.palette);
+        // On a selected row the current branch is drawn in the highlight's text colour, to stand out of it.
+        if (current && selected)
+            color = option.palette.color(QPalette::HighlightedText);
         painter.setRenderHint(QPainter::Antialiasing);
         if (current) {
             painter.setPen(Qt::NoPen);
@@ -228,7 +232,10 @@ int CommitRowDelegate::paintLabels(QPainter& painter, const QStyleOptionViewItem
         const double radius = label.kind == LabelKind::tag ? 2 : height / 2.0;
         painter.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         painter.setFont(current ? bold : font);
-        painter.setPen(current ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text));
+        QColor textColor = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        if (current)
+            textColor = option.palette.color(selected ? QPalette::Highlight : QPalette::HighlightedText);
+        painter.setPen(textColor);
         painter.drawText(box, Qt::AlignCenter, text);
         left = box.right() + 1 + labelGap;
     }

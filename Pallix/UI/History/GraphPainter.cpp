@@ -50,7 +50,8 @@ void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& 
         painter.drawEllipse(dot.center, radius - GraphGeometry::ringStrokeWidth / 2,
                             radius - GraphGeometry::ringStrokeWidth / 2);
     } else {
-        painter.setPen(Qt::NoPen);
+        // A thin edge in the surface colour keeps the dot apart from a highlight of a like hue.
+        painter.setPen(QPen(surface, 1));
         painter.setBrush(color);
         painter.drawEllipse(dot.center, radius, radius);
     }

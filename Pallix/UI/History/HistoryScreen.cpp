@@ -16,6 +16,7 @@
 #include "Workspace/InteractiveRebaseViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -224,6 +225,9 @@ QWidget* HistoryScreen::makeToolbar()
 void HistoryScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Keys go to the commits once the screen shows, not to a hidden screen's field.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_list->setFocus(Qt::OtherFocusReason);
     detach(history().load());
 }
 
@@ -312,14 +316,20 @@ void HistoryScreen::showSelection()
 
 void HistoryScreen::showContextMenu(const QPoint& position)
 {
-    const QModelIndex index = m_list->indexAt(position);
+    QModelIndex index = m_list->indexAt(position);
+    QPoint at = position;
+    // The menu key asks at no row in particular: the menu is then for the selection.
+    if (!index.isValid() && m_list->currentIndex().isValid() && !history().selection().isEmpty()) {
+        index = m_list->currentIndex();
+        at = m_list->visualRect(index).bottomLeft() + QPoint(m_delegate->graphWidth() + 8, 0);
+    }
     if (!index.isValid())
         return;
     if (!m_list->selectionModel()->isSelected(index))
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     std::unique_ptr<QMenu> menu(makeContextMenu());
     if (!menu->isEmpty())
-        menu->exec(m_list->viewport()->mapToGlobal(position));
+        menu->exec(m_list->viewport()->mapToGlobal(at));
 }
 
 QMenu* HistoryScreen::makeContextMenu()
@@ -367,7 +377,7 @@ void HistoryScreen::addCommitActions(QMenu& menu, const CommitInfo& commit)
     add(QStringLiteral("create-branch"), QStringLiteral("New Branch Here…"), Kind::createBranch);
     add(QStringLiteral("create-tag"), QStringLiteral("New Tag Here…"), Kind::createTag);
     menu.addSeparator();
-    add(QStringLiteral("revert"), QStringLiteral("Revert Commit…"), Kind::revert)->setEnabled(!isMerge);
+    add(QStringLiteral("revert"), QStringLiteral("&Revert Commit…"), Kind::revert)->setEnabled(!isMerge);
     QMenu* reset = menu.addMenu(QStringLiteral("Reset %1 to Here").arg(branch));
     add(QStringLiteral("reset-soft"), QStringLiteral("Soft: keep the changes staged…"), Kind::reset, ResetMode::soft, reset);
     add(QStringLiteral("reset-mixed"), QStringLiteral("Mixed: keep the changes unstaged…"), Kind::reset,

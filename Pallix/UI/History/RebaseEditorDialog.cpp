@@ -45,9 +45,9 @@ RebaseEditorDialog::RebaseEditorDialog(InteractiveRebaseViewModel& plan, QWidget
 
     auto* heading = new QLabel(this);
     heading->setWordWrap(true);
-    heading->setText(QStringLiteral("<b>Rebase %1 commits onto %2</b><br>"
-                                    "<span>“%3”. Commits are replayed from the top down. Drag rows or press "
-                                    "Alt+Up and Alt+Down to reorder; P, R, S, F and D choose an action.</span>")
+    heading->setText(QStringLiteral("<b>Rebase %1 commits onto %2 “%3”</b><br>"
+                                    "Commits are replayed from the top down. Drag rows or press Alt+Up and "
+                                    "Alt+Down to reorder them; P, R, S, F and D choose an action.")
                          .arg(plan.steps().size())
                          .arg(plan.base().id.left(7), plan.base().summary.toHtmlEscaped()));
 
