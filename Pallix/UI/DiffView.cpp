@@ -304,8 +304,16 @@ void DiffView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
 }
 
+void DiffView::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    viewport()->update();
+}
+
 QList<DiffView::HunkButton> DiffView::buttonsOf(int) const
 {
+    if (m_readOnly)
+        return {};
     if (m_side == DiffSide::staged)
         return {HunkButton::primary};
     return {HunkButton::discard, HunkButton::primary};
@@ -532,7 +540,7 @@ void DiffView::paintHeader(QPainter& painter, const QRect& rect, int hunk)
     painter.drawLine(rect.topLeft(), rect.topRight());
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
     const QList<HunkButton> buttons = buttonsOf(hunk);
-    const int buttonsLeft = buttonRect(hunk, buttons.first()).left();
+    const int buttonsLeft = buttons.isEmpty() ? rect.right() : buttonRect(hunk, buttons.first()).left();
     painter.setFont(m_monoFont);
     painter.setPen(colors.headerText);
     const QRect textRect(m_charWidth, rect.top(), std::max(buttonsLeft - m_charWidth * 2, 0), rect.height());

@@ -35,6 +35,8 @@ public:
     // Shows `diff` as the change on `side`; none shows `emptyText`.
     void setDiff(std::optional<DiffResult> diff, DiffSide side);
     void setEmptyText(const QString& text);
+    // A diff of a commit: no hunk buttons, nothing to act on.
+    void setReadOnly(bool readOnly);
     const std::optional<DiffResult>& diff() const { return m_diff; }
     DiffSide side() const { return m_side; }
     const DiffRows& rows() const { return m_rows; }
@@ -105,6 +107,7 @@ private:
     DiffRows m_rows;
     QString m_emptyText;
     bool m_largeDiffAccepted = false;
+    bool m_readOnly = false;
     QPushButton* m_showLargeDiff = nullptr;
 
     QFont m_monoFont;

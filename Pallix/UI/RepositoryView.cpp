@@ -5,13 +5,14 @@
 #include "UI/Banner.h"
 #include "UI/ChangesScreen.h"
 #include "UI/Detached.h"
+#include "UI/History/HistoryScreen.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -72,8 +73,16 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     m_changes = new ChangesScreen(workspace.workingCopy(), this);
     m_screens = new QStackedWidget(this);
     m_screens->addWidget(m_changes);
-    m_screens->addWidget(makeHistoryPlaceholder());
+    m_history = new HistoryScreen(workspace, this);
+    m_screens->addWidget(m_history);
+    // A rebase that stops on a conflict is finished on the Changes screen.
+    connect(m_history, &HistoryScreen::rebaseStopped, this, [this] { showScreen(Screen::changes); });
     connect(m_sidebar, &QListWidget::currentRowChanged, m_screens, &QStackedWidget::setCurrentIndex);
+    // Ctrl+1 and Ctrl+2 switch screens from the keyboard, in the sidebar's order.
+    for (const Screen screen : {Screen::changes, Screen::history}) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | (screen == Screen::changes ? Qt::Key_1 : Qt::Key_2)), this);
+        connect(key, &QShortcut::activated, this, [this, screen] { showScreen(screen); });
+    }
     m_sidebar->setCurrentRow(0);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
@@ -99,14 +108,6 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     showError();
     showOperation();
     showChangedCount();
-}
-
-QWidget* RepositoryView::makeHistoryPlaceholder()
-{
-    auto* label = new QLabel(QStringLiteral("The history of %1 will show here.").arg(m_workspace.displayName()));
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    return label;
 }
 
 void RepositoryView::showScreen(Screen screen)

@@ -9,6 +9,7 @@ namespace pallix::ui {
 
 class Banner;
 class ChangesScreen;
+class HistoryScreen;
 class RepositoryWorkspace;
 
 // One repository's tab: the sidebar of its screens, the screen shown, and
@@ -23,12 +24,12 @@ public:
 
     RepositoryWorkspace& workspace() const { return m_workspace; }
     ChangesScreen* changesScreen() const { return m_changes; }
+    HistoryScreen* historyScreen() const { return m_history; }
     Banner* errorBanner() const { return m_errorBanner; }
     Banner* operationBanner() const { return m_operationBanner; }
     void showScreen(Screen screen);
 
 private:
-    QWidget* makeHistoryPlaceholder();
     void showError();
     void dismissError();
     void showOperation();
@@ -40,6 +41,7 @@ private:
     QListWidget* m_sidebar = nullptr;
     QStackedWidget* m_screens = nullptr;
     ChangesScreen* m_changes = nullptr;
+    HistoryScreen* m_history = nullptr;
 };
 
 }  // namespace pallix::ui

@@ -6,10 +6,13 @@
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
 #include "Structure/RepositoryWatcher.h"
+#include "Workspace/GitRepositoryHistorySource.h"
+#include "Workspace/HistoryViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 #include "UI/Detached.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace pallix::ui {
 
@@ -38,14 +41,25 @@ RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> reposito
     : m_repository(std::move(repository)),
       // The window owns the settings store and outlives every tab.
       m_session(std::make_unique<RepositorySession>(m_repository, std::shared_ptr<Defaults>(defaults, [](Defaults*) {}),
-                                                    RepositoryWatcher::factory(std::move(runner))))
+                                                    RepositoryWatcher::factory(std::move(runner)))),
+      m_historySource(std::make_shared<GitRepositoryHistorySource>(*m_repository))
 {
     workingCopy().setDefaults(defaults);
+    // A change made from the history reloads the whole tab, as one made on
+    // the Changes screen does.
+    const QPointer<RepositoryWorkspace> self(this);
+    history().onRepositoryChanged = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->reload();
+    };
     connect(m_repository.get(), &GitRepository::currentBranchChanged, this, &RepositoryWorkspace::headChanged);
     connect(m_repository.get(), &GitRepository::repositoryStateChanged, this, &RepositoryWorkspace::headChanged);
     connect(&workingCopy(), &WorkingCopyViewModel::isCommittingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(&workingCopy(), &WorkingCopyViewModel::isDiffLoadingChanged, this, &RepositoryWorkspace::updateBusy);
     connect(&refs(), &RepositoryRefs::isRefreshingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&history(), &HistoryViewModel::isLoadingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&history(), &HistoryViewModel::isPerformingActionChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&history(), &HistoryViewModel::isLoadingDiffChanged, this, &RepositoryWorkspace::updateBusy);
 }
 
 RepositoryWorkspace::~RepositoryWorkspace() = default;
@@ -110,16 +124,27 @@ RepositoryState RepositoryWorkspace::repositoryState() const
 
 bool RepositoryWorkspace::isBusy() const
 {
-    return m_running > 0 || workingCopy().isCommitting() || workingCopy().isDiffLoading() || refs().isRefreshing();
+    return m_running > 0 || workingCopy().isCommitting() || workingCopy().isDiffLoading() || refs().isRefreshing()
+           || history().isLoading() || history().isPerformingAction() || history().isLoadingDiff();
 }
 
 void RepositoryWorkspace::updateBusy()
 {
-    const bool busy = isBusy();
-    if (busy == m_wasBusy)
+    // Announced once per turn of the event loop, with the state it settled
+    // on: a read that ends and the one it starts are one busy stretch, and a
+    // signal awaited through QCoro (a queued connection) must not arrive twice
+    // before the first is handled, or the second resumes a finished wait.
+    if (m_busyUpdatePending)
         return;
-    m_wasBusy = busy;
-    Q_EMIT isBusyChanged();
+    m_busyUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_busyUpdatePending = false;
+        const bool busy = isBusy();
+        if (busy == m_wasBusy)
+            return;
+        m_wasBusy = busy;
+        Q_EMIT isBusyChanged();
+    });
 }
 
 void RepositoryWorkspace::setRunning(int delta)

@@ -13,10 +13,11 @@
 namespace pallix {
 class AutoFetchScheduler;
 class GitRepository;
-class HistoryViewModel;
-class RepositorySession;
 class GitRunner;
 class GitUndoManager;
+class HistorySource;
+class HistoryViewModel;
+class RepositorySession;
 class RepositoryRefs;
 class WorkingCopyViewModel;
 }
@@ -51,6 +52,8 @@ public:
 
     // The tab is on screen (watch the folder, fetch on the timer) or hidden.
     void setActive(bool active);
+    // What the history reads from; the rebase editor lists the commits above its base through it.
+    const std::shared_ptr<HistorySource>& historySource() const { return m_historySource; }
 
     // The local branch HEAD is on; none while detached.
     std::optional<QString> currentBranchName() const;
@@ -95,8 +98,10 @@ private:
 
     std::shared_ptr<GitRepository> m_repository;
     std::unique_ptr<RepositorySession> m_session;
+    std::shared_ptr<HistorySource> m_historySource;
     int m_running = 0;
     bool m_wasBusy = false;
+    bool m_busyUpdatePending = false;
     QString m_progressText;
     std::optional<QString> m_errorMessage;
 };

@@ -77,16 +77,19 @@ bool WindowFixture::waitUntil(const std::function<bool()>& condition) const
     return QTest::qWaitFor([&] { return condition() && !workspace().isBusy(); }, 60'000);
 }
 
-void WindowFixture::saveScreenshots(const QString& name) const
+void WindowFixture::saveScreenshots(const QString& name, QWidget* target) const
 {
     const QDir folder(QStringLiteral(PALLIX_SCREENSHOT_DIR));
     folder.mkpath(QStringLiteral("."));
     // Layouts settle on posted events: the last texts set get their room.
     QCoreApplication::processEvents();
-    window->grab().save(folder.filePath(name + QStringLiteral("-light.png")));
+    QWidget* shown = target ? target : window.get();
+    // A dialog is a window of its own: it takes the palette only when asked to.
+    shown->setAttribute(Qt::WA_WindowPropagation);
+    shown->grab().save(folder.filePath(name + QStringLiteral("-light.png")));
     window->setPalette(darkPalette());
     QCoreApplication::processEvents();
-    window->grab().save(folder.filePath(name + QStringLiteral("-dark.png")));
+    shown->grab().save(folder.filePath(name + QStringLiteral("-dark.png")));
     window->setPalette(QPalette());
     QCoreApplication::processEvents();
 }

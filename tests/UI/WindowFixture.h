@@ -33,8 +33,9 @@ protected:
     // Runs the event loop until `condition` holds and no git runs for the
     // tab; false after a generous timeout.
     bool waitUntil(const std::function<bool()>& condition) const;
-    // Writes the window as `name`-light.png and `name`-dark.png into the build folder.
-    void saveScreenshots(const QString& name) const;
+    // Writes the window (or `target`, such as a dialog of it) as
+    // `name`-light.png and `name`-dark.png into the build folder.
+    void saveScreenshots(const QString& name, QWidget* target = nullptr) const;
 
     QString gitText(const QStringList& arguments) const;
 

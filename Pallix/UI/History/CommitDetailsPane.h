@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+class QTabBar;
+class QTextBrowser;
+
+namespace pallix {
+class HistoryViewModel;
+}
+
+namespace pallix::ui {
+
+class DiffView;
+
+// The selected commit: its hash, parents (a click reveals one), author and
+// committer, signature and message; then its changed files or its tree,
+// and the chosen file's diff, read-only.
+class CommitDetailsPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CommitDetailsPane(HistoryViewModel& history, QWidget* parent = nullptr);
+
+    QTextBrowser* header() const { return m_header; }
+    QListWidget* fileList() const { return m_files; }
+    DiffView* diffView() const { return m_diff; }
+
+Q_SIGNALS:
+    void parentClicked(const QString& sha);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showCommit();
+    void showFiles();
+    void showDiff();
+
+    HistoryViewModel& m_history;
+    QTextBrowser* m_header = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QListWidget* m_files = nullptr;
+    DiffView* m_diff = nullptr;
+};
+
+}  // namespace pallix::ui

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Records/CommitInfo.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+namespace pallix {
+class HistoryViewModel;
+}
+
+namespace pallix::ui {
+
+// The rows of the history list: the commits the filter shows, in list order.
+// Pages the model reads are appended as rows; the view asks for the next
+// page when it scrolls to the end.
+class CommitListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { shaRole = Qt::UserRole + 1 };
+
+    explicit CommitListModel(HistoryViewModel& history, QObject* parent = nullptr);
+
+    HistoryViewModel& history() const { return m_history; }
+    const CommitInfo& commitAt(int row) const { return m_rows[row]; }
+    const QList<CommitInfo>& commits() const { return m_rows; }
+    // The row of a commit, or -1 when it is not shown.
+    int rowOf(const QString& sha) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void showCommits();
+    void repaintAll();
+
+    HistoryViewModel& m_history;
+    QList<CommitInfo> m_rows;
+    QHash<QString, int> m_rowBySha;
+};
+
+}  // namespace pallix::ui

@@ -1,0 +1,61 @@
+#include "UI/History/GraphPainter.h"
+
+#include "Structure/GraphGeometry.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace pallix::ui {
+
+QColor GraphPainter::laneColor(int colorIndex)
+{
+    const auto& palette = GraphGeometry::lanePalette();
+    return QColor::fromRgb(palette[size_t(GraphGeometry::paletteIndex(colorIndex))].rgb);
+}
+
+void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount,
+                         const QColor& surface, const QColor& headMark, bool isHead)
+{
+    const double rowHeight = cell.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(cell.left(), cell.top(), GraphGeometry::columnWidth(laneCount), rowHeight));
+    painter.translate(cell.topLeft());
+
+    // Lines first, so the dot sits on top of the lanes that meet it.
+    for (const GraphLine& line : node.lines) {
+        const GraphGeometry::Segment segment = GraphGeometry::segment(line, rowHeight);
+        QPainterPath path(segment.start);
+        if (segment.isStraight)
+            path.lineTo(segment.end);
+        else
+            path.cubicTo(segment.control1, segment.control2, segment.end);
+        painter.setPen(QPen(laneColor(line.colorIndex), GraphGeometry::strokeWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+
+    const GraphGeometry::Dot dot = GraphGeometry::dot(node, rowHeight);
+    const QColor color = laneColor(node.colorIndex);
+    if (isHead) {
+        const double diameter = GraphGeometry::headMarkDiameter + 2 * GraphGeometry::ringStrokeWidth;
+        painter.setPen(QPen(headMark, 1.5));
+        painter.setBrush(surface);
+        painter.drawEllipse(dot.center, diameter / 2, diameter / 2);
+    }
+    const double radius = dot.diameter / 2;
+    if (dot.isRing) {
+        painter.setPen(QPen(color, GraphGeometry::ringStrokeWidth));
+        painter.setBrush(surface);
+        painter.drawEllipse(dot.center, radius - GraphGeometry::ringStrokeWidth / 2,
+                            radius - GraphGeometry::ringStrokeWidth / 2);
+    } else {
+        // A thin edge in the surface colour keeps the dot apart from a highlight of a like hue.
+        painter.setPen(QPen(surface, 1));
+        painter.setBrush(color);
+        painter.drawEllipse(dot.center, radius, radius);
+    }
+    painter.restore();
+}
+
+}  // namespace pallix::ui

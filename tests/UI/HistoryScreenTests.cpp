@@ -1,0 +1,288 @@
+// The History screen on real repositories: the painted graph against the
+// layout, the filter, and the actions of the context menu and the rebase
+// editor checked through git.
+#include "UI/WindowFixture.h"
+
+#include "Core/WaitFor.h"
+#include "Structure/GitUndoManager.h"
+#include "Structure/GraphGeometry.h"
+#include "UI/History/CommitListModel.h"
+#include "UI/History/GraphPainter.h"
+#include "UI/History/HistoryActionDialog.h"
+#include "UI/History/HistoryScreen.h"
+#include "UI/History/RebaseEditorDialog.h"
+#include "UI/RepositoryView.h"
+#include "UI/RepositoryWorkspace.h"
+#include "Workspace/HistoryViewModel.h"
+#include "Workspace/InteractiveRebaseViewModel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace pallix::test {
+
+namespace {
+
+bool colorsClose(QColor actual, QColor expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 40 && std::abs(actual.green() - expected.green()) <= 40
+           && std::abs(actual.blue() - expected.blue()) <= 40;
+}
+
+class HistoryScreenTest : public WindowFixture {
+protected:
+    void openHistory()
+    {
+        openWindow();
+        view().showScreen(ui::RepositoryView::Screen::history);
+        ASSERT_TRUE(waitUntil([this] { return model().hasLoaded() && rowCount() > 0; }));
+    }
+
+    ui::HistoryScreen& screen() const { return *view().historyScreen(); }
+    HistoryViewModel& model() const { return workspace().history(); }
+    int rowCount() const { return screen().listModel()->rowCount(); }
+    QString shaAt(int row) const { return screen().listModel()->commitAt(row).id; }
+
+    void selectRows(const QList<int>& rows) const
+    {
+        QListView* list = screen().commitList();
+        list->selectionModel()->clearSelection();
+        for (const int row : rows)
+            list->selectionModel()->setCurrentIndex(screen().listModel()->index(row), QItemSelectionModel::Select);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model().selection().rows.size() == rows.size(); }, 10'000));
+    }
+
+    // Triggers the context menu's action `name` on the selected rows.
+    void triggerMenuAction(const QString& name) const
+    {
+        std::unique_ptr<QMenu> menu(screen().makeContextMenu());
+        auto* action = menu->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << qPrintable(name);
+        ASSERT_TRUE(action->isEnabled()) << qPrintable(name);
+        action->trigger();
+    }
+
+    template <typename Dialog>
+    Dialog* waitForDialog() const
+    {
+        Dialog* dialog = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (dialog = screen().findChild<Dialog*>()) && dialog->isVisible(); }, 30'000);
+        return shown ? dialog : nullptr;
+    }
+
+    QString subjects(const QString& revision) const
+    {
+        return gitText({QStringLiteral("log"), QStringLiteral("--format=%s"), revision}).trimmed();
+    }
+};
+
+// main: Base, then a merge of "side" and an octopus merge of three
+// branches, so that the graph has curves, rings and four lanes.
+void makeMergeHistory(TempRepo& repo)
+{
+    repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+    for (const char* branch : {"side", "o1", "o2", "o3"})
+        repo.createBranch(QString::fromLatin1(branch));
+    repo.commitFileOn(QStringLiteral("side"), QStringLiteral("side.txt"), "side\n", QStringLiteral("Side work"));
+    repo.commitFile(QStringLiteral("main.txt"), "main\n", QStringLiteral("Main work"));
+    repo.git({QStringLiteral("merge"), QStringLiteral("--no-ff"), QStringLiteral("-m"), QStringLiteral("Merge side"),
+              QStringLiteral("side")});
+    for (const char* branch : {"o1", "o2", "o3"}) {
+        const QString name = QString::fromLatin1(branch);
+        repo.commitFileOn(name, name + QStringLiteral(".txt"), "octo\n", QStringLiteral("Octopus part ") + name);
+    }
+    repo.git({QStringLiteral("merge"), QStringLiteral("-m"), QStringLiteral("Octopus"), QStringLiteral("o1"),
+              QStringLiteral("o2"), QStringLiteral("o3")});
+    repo.commitFile(QStringLiteral("top.txt"), "top\n", QStringLiteral("Top"));
+}
+
+}  // namespace
+
+TEST_F(HistoryScreenTest, GraphColumnPaintsTheLayoutsDotsAndLanes)
+{
+    makeMergeHistory(repo);
+    openHistory();
+    saveScreenshots(QStringLiteral("history-merges"));
+
+    QListView* list = screen().commitList();
+    const QImage image = list->viewport()->grab().toImage();
+    int rings = 0;
+    int lanesChecked = 0;
+    for (int row = 0; row < rowCount(); ++row) {
+        const QString sha = shaAt(row);
+        ASSERT_TRUE(model().graphNodes().contains(sha));
+        const GraphNode node = model().graphNodes().value(sha);
+        const QRect rect = list->visualRect(screen().listModel()->index(row));
+        const GraphGeometry::Dot dot = GraphGeometry::dot(node, rect.height());
+        const QPoint center = (QPointF(rect.topLeft()) + dot.center).toPoint();
+        const QColor lane = ui::GraphPainter::laneColor(node.colorIndex);
+        SCOPED_TRACE(screen().listModel()->commitAt(row).summary.toStdString());
+        if (node.isMerge) {
+            ++rings;
+            EXPECT_FALSE(colorsClose(image.pixelColor(center), lane));
+            EXPECT_TRUE(colorsClose(image.pixelColor(center + QPoint(int(dot.diameter / 2) - 1, 0)), lane));
+        } else {
+            EXPECT_TRUE(colorsClose(image.pixelColor(center), lane));
+        }
+        // Lanes that pass the row meet the rows above and below at their lane's centre.
+        for (const GraphLine& line : node.lines) {
+            if (line.kind != GraphLine::Kind::passThrough)
+                continue;
+            const int x = rect.left() + int(GraphGeometry::laneCenter(line.fromColumn));
+            const QColor color = ui::GraphPainter::laneColor(line.colorIndex);
+            EXPECT_TRUE(colorsClose(image.pixelColor(x, rect.top() + 1), color));
+            EXPECT_TRUE(colorsClose(image.pixelColor(x, rect.bottom() - 1), color));
+            ++lanesChecked;
+        }
+    }
+    EXPECT_EQ(rings, 2);
+    EXPECT_GE(model().maxGraphColumns(), 4);
+    EXPECT_GT(lanesChecked, 4);
+}
+
+TEST_F(HistoryScreenTest, FilterNarrowsTheRowsAndCtrlFFocusesIt)
+{
+    makeMergeHistory(repo);
+    openHistory();
+    const int all = rowCount();
+    screen().commitList()->setFocus();
+    QTest::keyClick(screen().commitList(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(screen().filterField()->hasFocus());
+
+    QTest::keyClicks(screen().filterField(), QStringLiteral("octopus part"));
+    EXPECT_EQ(rowCount(), 3);
+    for (int row = 0; row < rowCount(); ++row)
+        EXPECT_TRUE(screen().listModel()->commitAt(row).summary.startsWith(QStringLiteral("Octopus part")));
+
+    screen().filterField()->setText(model().commits().first().id.left(8));
+    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(shaAt(0), model().commits().first().id);
+    screen().filterField()->clear();
+    EXPECT_EQ(rowCount(), all);
+}
+
+TEST_F(HistoryScreenTest, RewordThroughTheDialogChangesTheMessageInGit)
+{
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+    repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Secnod"));
+    repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
+    openHistory();
+    selectRows({1});
+    triggerMenuAction(QStringLiteral("reword"));
+    auto* dialog = waitForDialog<ui::HistoryActionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->messageField()->toPlainText(), QStringLiteral("Secnod"));
+    dialog->messageField()->setPlainText(QStringLiteral("Second\n\nWith a body."));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([this] { return subjects(QStringLiteral("main")).contains(QStringLiteral("Second")); }));
+    EXPECT_EQ(subjects(QStringLiteral("main")), QStringLiteral("Third\nSecond\nFirst"));
+    EXPECT_EQ(gitText({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%b"), QStringLiteral("HEAD~1")})
+                  .trimmed(),
+              QStringLiteral("With a body."));
+    ASSERT_TRUE(waitUntil([this] { return rowCount() == 3 && model().commits().value(1).summary == QStringLiteral("Second"); }));
+}
+
+TEST_F(HistoryScreenTest, SquashOfTwoSelectedCommits)
+{
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+    repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
+    repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
+    openHistory();
+    selectRows({0, 1});
+    triggerMenuAction(QStringLiteral("squash-commits"));
+    auto* dialog = waitForDialog<ui::HistoryActionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->messageField()->setPlainText(QStringLiteral("Second and third"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([this] { return subjects(QStringLiteral("main")).startsWith(QStringLiteral("Second and third")); }));
+    EXPECT_EQ(subjects(QStringLiteral("main")), QStringLiteral("Second and third\nFirst"));
+    EXPECT_EQ(gitText({QStringLiteral("ls-tree"), QStringLiteral("--name-only"), QStringLiteral("HEAD")}),
+              QStringLiteral("a.txt\nb.txt\nc.txt\n"));
+}
+
+TEST_F(HistoryScreenTest, InteractiveRebaseThatReordersAndDropsMatchesGit)
+{
+    const QString base = repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+    QStringList ids;
+    for (const char* name : {"one", "two", "three", "four"})
+        ids << repo.commitFile(QString::fromLatin1(name) + QStringLiteral(".txt"), "x\n", QString::fromLatin1(name));
+
+    // Git's own rebase with the same todo, on a copy of the branch in a worktree of its own.
+    const QString todo = QStringLiteral("pick %1\npick %2\npick %3\ndrop %4\n").arg(ids[1], ids[0], ids[2], ids[3]);
+    repo.writeFile(QStringLiteral("../todo.txt"), todo.toUtf8());
+    repo.git({QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"),
+              QStringLiteral("expected"), repo.filePath(QStringLiteral("../expected"))});
+    const auto rebased = repo.gitIn(repo.filePath(QStringLiteral("../expected")),
+                                    {QStringLiteral("rebase"), QStringLiteral("-i"), base},
+                                    {{QStringLiteral("GIT_SEQUENCE_EDITOR"),
+                                      QStringLiteral("cp ") + repo.filePath(QStringLiteral("../todo.txt"))}});
+    ASSERT_EQ(rebased.status, 0) << rebased.stderrData.toStdString();
+
+    openHistory();
+    selectRows({4});
+    triggerMenuAction(QStringLiteral("interactive-rebase"));
+    auto* dialog = waitForDialog<ui::RebaseEditorDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QListView* steps = dialog->stepList();
+    ASSERT_EQ(dialog->plan().steps().size(), 4);
+    EXPECT_EQ(dialog->plan().steps().first().sha, ids[0]);
+    EXPECT_FALSE(dialog->startButton()->isEnabled());  // nothing changed yet
+
+    // The first row cannot be squashed: the plan says why and Start waits.
+    QTest::keyClick(steps, Qt::Key_S);
+    EXPECT_FALSE(dialog->validationLabel()->isHidden());
+    EXPECT_FALSE(dialog->startButton()->isEnabled());
+    QTest::keyClick(steps, Qt::Key_P);
+
+    QTest::keyClick(steps, Qt::Key_Down, Qt::AltModifier);  // "one" below "two"
+    steps->setCurrentIndex(steps->model()->index(3, 0));
+    QTest::keyClick(steps, Qt::Key_D);
+    EXPECT_EQ(dialog->summaryLabel()->text(), QStringLiteral("3 pick · 1 drop"));
+    saveScreenshots(QStringLiteral("rebase-editor"), dialog);
+    ASSERT_TRUE(dialog->startButton()->isEnabled());
+    QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
+
+    const auto log = [this](const QString& revision) {
+        return gitText({QStringLiteral("log"), QStringLiteral("--format=%s %T"), revision});
+    };
+    ASSERT_TRUE(waitUntil([&] { return subjects(QStringLiteral("main")).startsWith(QStringLiteral("three\none")); }));
+    EXPECT_EQ(log(QStringLiteral("main")), log(QStringLiteral("expected")));
+    EXPECT_EQ(subjects(QStringLiteral("main")), QStringLiteral("three\none\ntwo\nBase"));
+}
+
+TEST_F(HistoryScreenTest, HardResetNamesWhatIsLostAndUndoRestoresTheBranch)
+{
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+    const QString target = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
+    const QString top = repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
+    openHistory();
+    selectRows({1});
+    triggerMenuAction(QStringLiteral("reset-hard"));
+    auto* dialog = waitForDialog<ui::HistoryActionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    auto* consequence = dialog->findChild<QLabel*>(QStringLiteral("consequence"));
+    ASSERT_NE(consequence, nullptr);
+    EXPECT_TRUE(consequence->text().contains(QStringLiteral("1 commit leaves main: “Third”")))
+        << consequence->text().toStdString();
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repo.head() == target; }));
+    ASSERT_TRUE(waitUntil([this] { return rowCount() == 2; }));
+
+    ASSERT_TRUE(workspace().undoManager().canUndo());
+    waitForTask(workspace().undo());
+    ASSERT_TRUE(waitUntil([&] { return repo.head() == top; }));
+    EXPECT_TRUE(QFile::exists(repo.filePath(QStringLiteral("c.txt"))));
+}
+
+}  // namespace pallix::test
