@@ -137,9 +137,9 @@ void CommitDetailsPane::showCommit()
         html += QStringLiteral("<tr><td style='padding-right:12px'><i>Signature</i></td><td>%1</td></tr>").arg(signature);
     html += QStringLiteral("</table>");
     html += QStringLiteral("<p><b>%1</b></p>").arg(commit->summary.toHtmlEscaped());
-    if (commit->body)
+    if (const std::optional<QString> body = commit->body())
         html += QStringLiteral("<pre style='white-space:pre-wrap; font-family:sans-serif'>%1</pre>")
-                    .arg(commit->body->toHtmlEscaped());
+                    .arg(body->toHtmlEscaped());
     m_header->setHtml(html);
 }
 
