@@ -5,8 +5,10 @@
 #include "UI/Banner.h"
 #include "UI/ChangesScreen.h"
 #include "UI/Detached.h"
+#include "UI/RefsSidebar.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/RefActionsViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
 #include <QLabel>
@@ -76,12 +78,20 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_sidebar, &QListWidget::currentRowChanged, m_screens, &QStackedWidget::setCurrentIndex);
     m_sidebar->setCurrentRow(0);
 
+    // The screens take the rows they need; the refs fill the rest below them.
+    m_sidebar->setFixedHeight(2 * 32 + 6);
+    m_sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sidebarSplitter = new QSplitter(Qt::Vertical, this);
+    m_sidebarSplitter->setChildrenCollapsible(false);
+    m_sidebarSplitter->setHandleWidth(1);
+    m_sidebarSplitter->addWidget(m_sidebar);
+
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_sidebar);
+    splitter->addWidget(m_sidebarSplitter);
     splitter->addWidget(m_screens);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({170, 1100});
+    splitter->setSizes({230, 1050});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +119,19 @@ QWidget* RepositoryView::makeHistoryPlaceholder()
     return label;
 }
 
+void RepositoryView::setRefActions(RefActionsViewModel* model)
+{
+    delete m_refs;
+    delete m_refActions;
+    m_refActions = model;
+    m_refActions->setParent(this);
+    m_refs = new RefsSidebar(*model);
+    m_sidebarSplitter->addWidget(m_refs);
+    m_sidebarSplitter->setStretchFactor(1, 1);
+    connect(model, &RefActionsViewModel::errorMessageChanged, this, &RepositoryView::showError);
+    detach(model->refreshStashes());
+}
+
 void RepositoryView::showScreen(Screen screen)
 {
     m_sidebar->setCurrentRow(screen == Screen::changes ? 0 : 1);
@@ -120,6 +143,8 @@ void RepositoryView::showError()
     QString sentence = m_workspace.errorMessageText();
     if (sentence.isEmpty())
         sentence = m_workspace.workingCopy().errorMessageText();
+    if (sentence.isEmpty() && m_refActions)
+        sentence = m_refActions->errorMessageText();
     if (sentence.isEmpty())
         sentence = m_workspace.undoManager().errorMessageText();
     m_errorBanner->setText(sentence);
@@ -131,6 +156,8 @@ void RepositoryView::dismissError()
     m_workspace.dismissError();
     m_workspace.workingCopy().dismissError();
     m_workspace.undoManager().dismissError();
+    if (m_refActions)
+        m_refActions->dismissError();
     showError();
 }
 

@@ -3,12 +3,18 @@
 #include <QWidget>
 
 class QListWidget;
+class QSplitter;
 class QStackedWidget;
+
+namespace pallix {
+class RefActionsViewModel;
+}
 
 namespace pallix::ui {
 
 class Banner;
 class ChangesScreen;
+class RefsSidebar;
 class RepositoryWorkspace;
 
 // One repository's tab: the sidebar of its screens, the screen shown, and
@@ -26,6 +32,10 @@ public:
     Banner* errorBanner() const { return m_errorBanner; }
     Banner* operationBanner() const { return m_operationBanner; }
     void showScreen(Screen screen);
+    // Shows the branches, remotes, tags and stashes below the screens, with
+    // the model's actions in their menus; the view keeps the model.
+    void setRefActions(RefActionsViewModel* model);
+    RefsSidebar* refsSidebar() const { return m_refs; }
 
 private:
     QWidget* makeHistoryPlaceholder();
@@ -38,6 +48,9 @@ private:
     Banner* m_errorBanner = nullptr;
     Banner* m_operationBanner = nullptr;
     QListWidget* m_sidebar = nullptr;
+    QSplitter* m_sidebarSplitter = nullptr;
+    RefActionsViewModel* m_refActions = nullptr;
+    RefsSidebar* m_refs = nullptr;
     QStackedWidget* m_screens = nullptr;
     ChangesScreen* m_changes = nullptr;
 };
