@@ -202,6 +202,13 @@ bool RepositoriesScreen::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void RepositoriesScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Folders come and go while the tab is hidden.
+    showBookmarks();
+}
+
 void RepositoriesScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -360,6 +367,8 @@ void RepositoriesScreen::openBookmark(const QUuid& id)
     if (!bookmark)
         return;
     if (!RepositoryManager::folderExists(*bookmark)) {
+        // The row was drawn while the folder was there.
+        showBookmarks();
         showMessage(missingFolderText, id);
         return;
     }

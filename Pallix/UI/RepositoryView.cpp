@@ -81,14 +81,16 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     // The screens take the rows they need; the refs fill the rest below them.
     m_sidebar->setFixedHeight(2 * 32 + 6);
     m_sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_sidebarSplitter = new QSplitter(Qt::Vertical, this);
-    m_sidebarSplitter->setChildrenCollapsible(false);
-    m_sidebarSplitter->setHandleWidth(1);
-    m_sidebarSplitter->addWidget(m_sidebar);
+    auto* sidebarColumn = new QWidget(this);
+    m_sidebarColumn = new QVBoxLayout(sidebarColumn);
+    m_sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    m_sidebarColumn->setSpacing(0);
+    m_sidebarColumn->addWidget(m_sidebar);
+    m_sidebarColumn->addStretch(1);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_sidebarSplitter);
+    splitter->addWidget(sidebarColumn);
     splitter->addWidget(m_screens);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({230, 1050});
@@ -126,8 +128,14 @@ void RepositoryView::setRefActions(RefActionsViewModel* model)
     m_refActions = model;
     m_refActions->setParent(this);
     m_refs = new RefsSidebar(*model);
-    m_sidebarSplitter->addWidget(m_refs);
-    m_sidebarSplitter->setStretchFactor(1, 1);
+    // The refs take the room the stretch kept under the screens.
+    delete m_sidebarColumn->takeAt(1);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    m_sidebarColumn->addWidget(line);
+    m_sidebarColumn->addWidget(m_refs, 1);
     connect(model, &RefActionsViewModel::errorMessageChanged, this, &RepositoryView::showError);
     detach(model->refreshStashes());
 }

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QListWidget;
-class QSplitter;
+class QVBoxLayout;
 class QStackedWidget;
 
 namespace pallix {
@@ -48,7 +48,7 @@ private:
     Banner* m_errorBanner = nullptr;
     Banner* m_operationBanner = nullptr;
     QListWidget* m_sidebar = nullptr;
-    QSplitter* m_sidebarSplitter = nullptr;
+    QVBoxLayout* m_sidebarColumn = nullptr;
     RefActionsViewModel* m_refActions = nullptr;
     RefsSidebar* m_refs = nullptr;
     QStackedWidget* m_screens = nullptr;
