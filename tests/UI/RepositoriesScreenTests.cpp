@@ -115,6 +115,11 @@ struct RemovalCase {
     bool folderStays;
 };
 
+void PrintTo(const RemovalCase& removal, std::ostream* stream)
+{
+    *stream << '"' << removal.button << '"';
+}
+
 class RemoveBookmarkTest : public RepositoriesScreenTest, public ::testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(RemoveBookmarkTest, DeleteAsksWhetherTheFolderGoesToTheTrash)

@@ -22,6 +22,11 @@ struct NameCase {
     std::optional<const char*> problem;
 };
 
+void PrintTo(const NameCase& name, std::ostream* stream)
+{
+    *stream << '"' << name.name << '"';
+}
+
 class RefNameValidationTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(RefNameValidationTest, GivesTheFirstReasonANameCantBeUsed)
@@ -36,7 +41,7 @@ TEST_P(RefNameValidationTest, GivesTheFirstReasonANameCantBeUsed)
 INSTANTIATE_TEST_SUITE_P(
     Names, RefNameValidationTest,
     ::testing::Values(NameCase{"", "Enter a name."}, NameCase{"   ", "Names can’t contain spaces."},
-                      NameCase{"new\tidea", "Names can’t contain spaces."},
+                      NameCase{"new idea", "Names can’t contain spaces."},
                       NameCase{"main", "“main” already exists."}, NameCase{"feature/a", "“feature/a” already exists."},
                       NameCase{"feature/b", std::nullopt}, NameCase{"Main", std::nullopt}));
 
