@@ -335,6 +335,8 @@ void MainWindow::followCurrentTab()
             connect(&workspace->refs(), &RepositoryRefs::localBranchesChanged, this, show),
             connect(&workspace->workingCopy(), &WorkingCopyViewModel::hasLoadedStatusChanged, this, show),
         };
+        if (RefActionsViewModel* refActions = currentRepositoryView()->refActions())
+            m_followed.append(connect(refActions, &RefActionsViewModel::activityChanged, this, show));
     }
     showWorkspaceState();
 }
@@ -368,8 +370,11 @@ void MainWindow::showWorkspaceState()
     m_redo->setEnabled(undo.canRedo());
     m_redo->setToolTip(undo.redoDescription() ? QStringLiteral("Redo %1").arg(*undo.redoDescription())
                                               : QStringLiteral("Nothing to redo"));
-    m_progress->setText(workspace->progressText());
-    m_busy->setVisible(workspace->isBusy());
+    // A sidebar action says what it runs until the reload after it takes over.
+    const RefActionsViewModel* refActions = currentRepositoryView()->refActions();
+    const bool refActionRuns = refActions && refActions->activity();
+    m_progress->setText(refActionRuns ? refActions->activityText() : workspace->progressText());
+    m_busy->setVisible(workspace->isBusy() || refActionRuns);
 }
 
 void MainWindow::createBranch()

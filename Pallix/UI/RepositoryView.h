@@ -36,6 +36,7 @@ public:
     // the model's actions in their menus; the view keeps the model.
     void setRefActions(RefActionsViewModel* model);
     RefsSidebar* refsSidebar() const { return m_refs; }
+    RefActionsViewModel* refActions() const { return m_refActions; }
 
 private:
     QWidget* makeHistoryPlaceholder();
