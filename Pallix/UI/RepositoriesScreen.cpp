@@ -85,8 +85,11 @@ RepositoriesScreen::RepositoriesScreen(RepositoryManager& manager, CloneQueue& q
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &RepositoriesScreen::showContextMenu);
     const auto rememberExpansion = [this](QTreeWidgetItem* item, bool expanded) {
         const QUuid group = item->data(0, groupIdRole).toUuid();
-        if (!group.isNull() && m_filter->text().isEmpty())
-            m_manager.setGroupExpanded(group, expanded);
+        if (group.isNull() || !m_filter->text().isEmpty())
+            return;
+        // Saving rebuilds the tree: not while the view is still folding the row.
+        QMetaObject::invokeMethod(
+            this, [this, group, expanded] { m_manager.setGroupExpanded(group, expanded); }, Qt::QueuedConnection);
     };
     connect(m_tree, &QTreeWidget::itemExpanded, this, [rememberExpansion](QTreeWidgetItem* item) {
         rememberExpansion(item, true);
@@ -422,11 +425,16 @@ void RepositoriesScreen::showContextMenu(const QPoint& position)
     if (!item)
         return;
     QMenu menu(this);
+    fillMenu(menu, item);
+    menu.exec(m_tree->viewport()->mapToGlobal(position));
+}
+
+void RepositoriesScreen::fillMenu(QMenu& menu, QTreeWidgetItem* item)
+{
     if (!item->data(0, bookmarkIdRole).isNull())
         fillBookmarkMenu(menu, item->data(0, bookmarkIdRole).toUuid());
     else
         fillGroupMenu(menu, item->data(0, groupIdRole).toUuid());
-    menu.exec(m_tree->viewport()->mapToGlobal(position));
 }
 
 void RepositoriesScreen::fillBookmarkMenu(QMenu& menu, const QUuid& id)
@@ -480,6 +488,7 @@ void RepositoriesScreen::askText(const QString& title, const QString& label, con
                                  std::function<void(const QString&)> done)
 {
     auto* dialog = new QInputDialog(this);
+    dialog->setObjectName(QStringLiteral("bookmarkNameDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     dialog->setLabelText(label);

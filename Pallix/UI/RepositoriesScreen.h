@@ -59,6 +59,8 @@ public:
     // Asks whether the folder stays or goes to the trash with the bookmark.
     void removeBookmark(const QUuid& id);
     void showCloneDialog();
+    // Fills the menu a right-click on the row shows.
+    void fillMenu(QMenu& menu, QTreeWidgetItem* item);
     QCoro::Task<void> createRepository(QString folder);
 
 Q_SIGNALS:

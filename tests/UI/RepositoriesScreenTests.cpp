@@ -13,6 +13,8 @@
 #include "UI/RepositoryWorkspace.h"
 
 #include <QComboBox>
+#include <QInputDialog>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +109,60 @@ TEST_F(RepositoriesScreenTest, AddedFoldersFilterAndSortByNameInNaturalOrder)
         stored.append(bookmark.displayName);
     EXPECT_EQ(stored, (QStringList{QStringLiteral("Other"), QStringLiteral("repo2"), QStringLiteral("repo10")}));
     EXPECT_TRUE(QFileInfo::exists(QDir(dataHome.path()).filePath(QStringLiteral("Pallix/bookmarks.plist"))));
+}
+
+// Triggers the entry of the row's menu, or of a submenu, whose text is `path`.
+bool chooseFromMenu(ui::RepositoriesScreen& screen, QTreeWidgetItem* item, const QStringList& path)
+{
+    QMenu menu;
+    screen.fillMenu(menu, item);
+    QList<QAction*> actions = menu.actions();
+    for (qsizetype depth = 0; depth < path.size(); ++depth) {
+        const auto found = std::find_if(actions.begin(), actions.end(),
+                                        [&](QAction* action) { return action->text() == path[depth]; });
+        if (found == actions.end())
+            return false;
+        if (depth + 1 == path.size()) {
+            (*found)->trigger();
+            return true;
+        }
+        if (!(*found)->menu())
+            return false;
+        actions = (*found)->menu()->actions();
+    }
+    return false;
+}
+
+TEST_F(RepositoriesScreenTest, RenameAndMoveIntoANewGroupFromTheMenu)
+{
+    const QString folder = makeFolder(QStringLiteral("project"));
+    screen().addFolder(folder);
+    ASSERT_TRUE(chooseFromMenu(screen(), screen().tree()->topLevelItem(0), {QStringLiteral("Rename…")}));
+    auto* dialog = findShown<QInputDialog>(QStringLiteral("bookmarkNameDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTextValue(QStringLiteral("Project X"));
+    dialog->accept();
+    EXPECT_EQ(manager().bookmark(bookmarkID(folder))->displayName, QStringLiteral("Project X"));
+    EXPECT_EQ(QFileInfo(folder).fileName(), QStringLiteral("project"));
+
+    ASSERT_TRUE(chooseFromMenu(screen(), screen().tree()->topLevelItem(0),
+                               {QStringLiteral("Move to Group"), QStringLiteral("New Group…")}));
+    dialog = findShown<QInputDialog>(QStringLiteral("bookmarkNameDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTextValue(QStringLiteral("Clients"));
+    dialog->accept();
+
+    ASSERT_EQ(manager().bookmarkGroups().size(), 1);
+    EXPECT_EQ(manager().bookmark(bookmarkID(folder))->groupID, manager().bookmarkGroups().first().id);
+    QTreeWidgetItem* group = screen().tree()->topLevelItem(0);
+    EXPECT_EQ(group->text(0), QStringLiteral("Clients  (1)"));
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->text(0), QStringLiteral("Project X"));
+
+    // Folding the group is kept in the file.
+    group->setExpanded(false);
+    EXPECT_TRUE(waitFor([this] { return !manager().bookmarkGroups().first().isExpanded; }));
+    EXPECT_FALSE(screen().tree()->topLevelItem(0)->isExpanded());
 }
 
 struct RemovalCase {
