@@ -11,16 +11,25 @@ namespace pallix::cli {
 
 namespace {
 
-// The status of `path` decides how it is diffed (an untracked file against
-// nothing); a path that status does not list is unchanged.
-QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
+std::optional<StatusEntry> entryFor(const QList<StatusEntry>& entries, const QString& path)
 {
-    const QList<StatusEntry> entries = co_await repository.workingTree().status();
     for (const StatusEntry& entry : entries) {
         if (entry.path == path)
-            co_return entry;
+            return entry;
     }
-    co_return StatusEntry{path, path, FileStatus::unmodified, FileStatus::unmodified};
+    return std::nullopt;
+}
+
+// The status of `path` decides how it is diffed (an untracked file against
+// nothing); a path that status does not list is unchanged. Only that path is
+// asked about, unless it is staged as added or deleted: it may be half of a
+// rename, which only the whole status pairs up.
+QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
+{
+    std::optional<StatusEntry> entry = entryFor(co_await repository.workingTree().statusOfPath(path), path);
+    if (entry && (entry->indexStatus == FileStatus::added || entry->indexStatus == FileStatus::deleted))
+        entry = entryFor(co_await repository.workingTree().status(), path);
+    co_return entry.value_or(StatusEntry{path, path, FileStatus::unmodified, FileStatus::unmodified});
 }
 
 }  // namespace

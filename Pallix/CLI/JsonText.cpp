@@ -9,45 +9,64 @@ namespace pallix::cli::JsonText {
 
 namespace {
 
-void appendHexEscape(QByteArray& out, char16_t unit)
-{
-    static const char digits[] = "0123456789abcdef";
-    out.append("\\u");
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out.append(digits[(unit >> shift) & 0xF]);
-}
-
+// Writes UTF-8 straight into `out`, which is grown once for the worst case
+// (six bytes for a unit written as an escape) and cut back afterwards: a
+// long listing goes through here for every field of every record.
 void appendString(QByteArray& out, const QString& text)
 {
-    out.append('"');
-    qsizetype start = 0;
-    const auto flush = [&](qsizetype end) {
-        if (end > start)
-            out.append(QStringView(text).sliced(start, end - start).toUtf8());
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        const bool pairedHigh = QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        const bool pairedLow = QChar::isLowSurrogate(unit) && i > 0 && text[i - 1].isHighSurrogate();
-        const bool loneSurrogate = QChar::isSurrogate(unit) && !pairedHigh && !pairedLow;
-        const bool needsEscape = unit < 0x20 || unit == '"' || unit == '\\' || loneSurrogate;
-        if (!needsEscape)
+    static const char digits[] = "0123456789abcdef";
+    const qsizetype start = out.size();
+    out.resize(start + 2 + text.size() * 6);
+    char* at = out.data() + start;
+    *at++ = '"';
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '\\') {
+            *at++ = char(unit);
             continue;
-        flush(i);
-        start = i + 1;
+        }
+        const bool pairedHigh = QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(units[i + 1]);
+        if (pairedHigh) {
+            const char32_t point = QChar::surrogateToUcs4(unit, units[i + 1]);
+            ++i;
+            *at++ = char(0xF0 | (point >> 18));
+            *at++ = char(0x80 | ((point >> 12) & 0x3F));
+            *at++ = char(0x80 | ((point >> 6) & 0x3F));
+            *at++ = char(0x80 | (point & 0x3F));
+            continue;
+        }
+        if (unit >= 0x80 && !QChar::isSurrogate(unit)) {
+            if (unit < 0x800) {
+                *at++ = char(0xC0 | (unit >> 6));
+            } else {
+                *at++ = char(0xE0 | (unit >> 12));
+                *at++ = char(0x80 | ((unit >> 6) & 0x3F));
+            }
+            *at++ = char(0x80 | (unit & 0x3F));
+            continue;
+        }
+        // Control characters, quotes, backslashes, and lone surrogates: the
+        // bytes that were not UTF-8 (see LosslessUtf8).
+        *at++ = '\\';
         switch (unit) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default: appendHexEscape(out, unit); break;
+        case '"': *at++ = '"'; break;
+        case '\\': *at++ = '\\'; break;
+        case '\b': *at++ = 'b'; break;
+        case '\f': *at++ = 'f'; break;
+        case '\n': *at++ = 'n'; break;
+        case '\r': *at++ = 'r'; break;
+        case '\t': *at++ = 't'; break;
+        default:
+            *at++ = 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                *at++ = digits[(unit >> shift) & 0xF];
+            break;
         }
     }
-    flush(text.size());
-    out.append('"');
+    *at++ = '"';
+    out.resize(at - out.constData());
 }
 
 void appendNumber(QByteArray& out, double number)
@@ -111,6 +130,11 @@ QByteArray compact(const QJsonValue& value)
     QByteArray out;
     appendValue(out, value);
     return out;
+}
+
+void appendCompact(QByteArray& out, const QJsonValue& value)
+{
+    appendValue(out, value);
 }
 
 }  // namespace pallix::cli::JsonText

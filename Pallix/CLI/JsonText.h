@@ -10,5 +10,7 @@ namespace pallix::cli::JsonText {
 // surrogates, see LosslessUtf8) are written as "\udcXX" escapes instead of
 // replacement characters, so a path shown in JSON names the same file git has.
 QByteArray compact(const QJsonValue& value);
+// The same text, appended to `out`.
+void appendCompact(QByteArray& out, const QJsonValue& value);
 
 }  // namespace pallix::cli::JsonText

@@ -1,5 +1,6 @@
 // Commands that read a repository and print what the facade returns.
 #include "Commands.h"
+#include "JsonArrayPrinter.h"
 #include "RecordOutput.h"
 #include "WriteCommandSupport.h"
 
@@ -37,6 +38,36 @@ QCoro::Task<int> statusCommand(CliContext& context)
     co_return 0;
 }
 
+namespace {
+
+// The commits of HEAD's log from `skip` on, at most `maxCount`, as JSON
+// written while git lists them: one read of the history, whose commits are
+// printed and let go a batch at a time, so a full history never sits in
+// memory. They are the commits the paged read gives for an unchanged
+// repository.
+QCoro::Task<void> printLogStreamed(CliContext& context, GitRepository& repository, int maxCount, int skip)
+{
+    constexpr int batchSize = 1000;
+    const std::shared_ptr<CommitStream> stream = repository.history().logStream(std::nullopt);
+    JsonArrayPrinter printer(context);
+    qsizetype toSkip = skip;
+    qsizetype left = maxCount;
+    while (left > 0 && !stream->isFinished()) {
+        const QList<CommitInfo> batch = co_await stream->next(batchSize);
+        if (batch.isEmpty())
+            break;
+        const qsizetype skipped = std::min(toSkip, batch.size());
+        toSkip -= skipped;
+        for (qsizetype i = skipped; i < batch.size() && left > 0; ++i, --left)
+            printer.add(toJson(batch[i]));
+    }
+    // git need not list the rest.
+    stream->stop();
+    printer.finish();
+}
+
+}  // namespace
+
 QCoro::Task<int> logCommand(CliContext& context)
 {
     const int maxCount = context.takeIntOption(QStringLiteral("--max")).value_or(100);
@@ -44,6 +75,10 @@ QCoro::Task<int> logCommand(CliContext& context)
     const std::optional<QString> branch = context.takeOption(QStringLiteral("--branch"));
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    if (context.json() && !branch) {
+        co_await printLogStreamed(context, *repository, maxCount, skip);
+        co_return 0;
+    }
     printValue(context, co_await repository->history().log(maxCount, skip, branch));
     co_return 0;
 }

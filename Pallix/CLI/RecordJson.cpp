@@ -45,7 +45,7 @@ QJsonObject toJson(const CommitInfo& commit)
         {QStringLiteral("parentIDs"), toJson(commit.parentIDs)},
         {QStringLiteral("isSigned"), commit.isSigned},
     };
-    insertOptional(object, QStringLiteral("body"), commit.body);
+    insertOptional(object, QStringLiteral("body"), commit.body());
     return object;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliContext.h"
+#include "JsonArrayPrinter.h"
 #include "RecordJson.h"
 #include "RecordTable.h"
 
@@ -16,6 +17,20 @@ void printValue(CliContext& context, const Value& value)
         return;
     }
     const QString table = toTable(value);
+    if (!table.isEmpty())
+        context.print(table);
+}
+
+// The same for a list of records, printed record by record (see JsonArrayPrinter).
+template <typename Record>
+    requires requires(const Record& record) { toJson(record); }
+void printValue(CliContext& context, const QList<Record>& records)
+{
+    if (context.json()) {
+        printJsonArray(context, records);
+        return;
+    }
+    const QString table = toTable(records);
     if (!table.isEmpty())
         context.print(table);
 }

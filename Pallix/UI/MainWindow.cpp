@@ -4,6 +4,7 @@
 #include "Repository/GitRepository.h"
 #include "Repositories/CloneQueue.h"
 #include "Repositories/RepositoryManager.h"
+#include "Services/AutoFetchScheduler.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
 #include "UI/ChangesScreen.h"
@@ -154,8 +155,16 @@ void MainWindow::makeStatusBar()
     m_busy->setTextVisible(false);
     m_busy->setAccessibleName(QStringLiteral("Git is running"));
     m_busy->hide();
+    m_autoFetch = new QLabel(this);
+    m_autoFetch->setObjectName(QStringLiteral("autoFetchLabel"));
+    m_autoFetch->setEnabled(false);  // the quieter, secondary text colour
+    m_autoFetchTick = new QTimer(this);
+    m_autoFetchTick->setInterval(std::chrono::seconds(30));
+    connect(m_autoFetchTick, &QTimer::timeout, this, [this] { showWorkspaceState(); });
+    m_autoFetchTick->start();
     statusBar()->addWidget(m_branch);
     statusBar()->addWidget(m_progress, 1);
+    statusBar()->addPermanentWidget(m_autoFetch);
     statusBar()->addPermanentWidget(m_busy);
 }
 
@@ -325,7 +334,11 @@ void MainWindow::followCurrentTab()
     for (const QMetaObject::Connection& connection : std::as_const(m_followed))
         disconnect(connection);
     m_followed.clear();
-    if (RepositoryWorkspace* workspace = currentWorkspace()) {
+    // Only the tab on screen watches its folder and fetches on the timer.
+    RepositoryWorkspace* const current = currentWorkspace();
+    for (RepositoryView* view : repositoryViews())
+        view->workspace().setActive(&view->workspace() == current);
+    if (RepositoryWorkspace* workspace = current) {
         const auto show = [this] { showWorkspaceState(); };
         m_followed = {
             connect(workspace, &RepositoryWorkspace::isBusyChanged, this, show),
@@ -334,6 +347,7 @@ void MainWindow::followCurrentTab()
             connect(&workspace->undoManager(), &GitUndoManager::stacksChanged, this, show),
             connect(&workspace->refs(), &RepositoryRefs::localBranchesChanged, this, show),
             connect(&workspace->workingCopy(), &WorkingCopyViewModel::hasLoadedStatusChanged, this, show),
+            connect(&workspace->autoFetcher(), &AutoFetchScheduler::fetched, this, show),
         };
         if (RefActionsViewModel* refActions = currentRepositoryView()->refActions())
             m_followed.append(connect(refActions, &RefActionsViewModel::activityChanged, this, show));
@@ -354,6 +368,7 @@ void MainWindow::showWorkspaceState()
         m_redo->setEnabled(false);
         m_branch->clear();
         m_progress->clear();
+        m_autoFetch->clear();
         m_busy->hide();
         return;
     }
@@ -374,6 +389,9 @@ void MainWindow::showWorkspaceState()
     const RefActionsViewModel* refActions = currentRepositoryView()->refActions();
     const bool refActionRuns = refActions && refActions->activity();
     m_progress->setText(refActionRuns ? refActions->activityText() : workspace->progressText());
+    const AutoFetchScheduler& autoFetcher = workspace->autoFetcher();
+    m_autoFetch->setText(autoFetcher.statusText().value_or(QString()));
+    m_autoFetch->setToolTip(autoFetcher.lastFetchError() ? *autoFetcher.lastFetchError() : QString());
     m_busy->setVisible(workspace->isBusy() || refActionRuns);
 }
 

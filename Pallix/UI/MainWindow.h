@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -109,6 +110,9 @@ private:
     QLabel* m_branch = nullptr;
     QLabel* m_progress = nullptr;
     QProgressBar* m_busy = nullptr;
+    QLabel* m_autoFetch = nullptr;
+    // Keeps "Fetched remotes 3 min ago" current.
+    QTimer* m_autoFetchTick = nullptr;
 };
 
 }  // namespace pallix::ui

@@ -1,11 +1,13 @@
 #include "UI/RepositoryWorkspace.h"
 
 #include "Core/Error.h"
+#include "Repositories/RepositorySession.h"
 #include "Repository/GitRepository.h"
-#include "Structure/GitRepositoryRefsSource.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
+#include "Structure/RepositoryWatcher.h"
 #include "Workspace/WorkingCopyViewModel.h"
+#include "UI/Detached.h"
 
 #include <QPointer>
 
@@ -26,38 +28,61 @@ QCoro::Task<std::unique_ptr<RepositoryWorkspace>> RepositoryWorkspace::open(QStr
                                                                             std::shared_ptr<GitRunner> runner,
                                                                             Defaults* defaults)
 {
-    std::shared_ptr<GitRepository> repository = co_await GitRepository::open(path, std::move(runner));
-    co_return std::unique_ptr<RepositoryWorkspace>(new RepositoryWorkspace(std::move(repository), defaults));
+    std::shared_ptr<GitRepository> repository = co_await GitRepository::open(path, runner);
+    co_return std::unique_ptr<RepositoryWorkspace>(
+        new RepositoryWorkspace(std::move(repository), std::move(runner), defaults));
 }
 
-RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> repository, Defaults* defaults)
-    : m_repository(std::move(repository)), m_undoManager(std::make_unique<GitUndoManager>()),
-      m_refs(std::make_unique<RepositoryRefs>(std::make_shared<GitRepositoryRefsSource>(*m_repository), true)),
-      m_workingCopy(std::make_unique<WorkingCopyViewModel>(m_repository, m_undoManager.get()))
+RepositoryWorkspace::RepositoryWorkspace(std::shared_ptr<GitRepository> repository, std::shared_ptr<GitRunner> runner,
+                                         Defaults* defaults)
+    : m_repository(std::move(repository)),
+      // The window owns the settings store and outlives every tab.
+      m_session(std::make_unique<RepositorySession>(m_repository, std::shared_ptr<Defaults>(defaults, [](Defaults*) {}),
+                                                    RepositoryWatcher::factory(std::move(runner))))
 {
-    m_undoManager->follow(*m_repository);
-    m_workingCopy->setDefaults(defaults);
-    // Every change reloads the whole tab: a commit moves the branch the
-    // toolbar shows, a stage changes the count the sidebar shows.
-    const QPointer<RepositoryWorkspace> self(this);
-    m_workingCopy->onRepositoryChanged = [self]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->reload();
-    };
+    workingCopy().setDefaults(defaults);
     connect(m_repository.get(), &GitRepository::currentBranchChanged, this, &RepositoryWorkspace::headChanged);
     connect(m_repository.get(), &GitRepository::repositoryStateChanged, this, &RepositoryWorkspace::headChanged);
-    connect(m_workingCopy.get(), &WorkingCopyViewModel::isCommittingChanged, this, &RepositoryWorkspace::updateBusy);
-    connect(m_workingCopy.get(), &WorkingCopyViewModel::isDiffLoadingChanged, this, &RepositoryWorkspace::updateBusy);
-    connect(m_refs.get(), &RepositoryRefs::isRefreshingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&workingCopy(), &WorkingCopyViewModel::isCommittingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&workingCopy(), &WorkingCopyViewModel::isDiffLoadingChanged, this, &RepositoryWorkspace::updateBusy);
+    connect(&refs(), &RepositoryRefs::isRefreshingChanged, this, &RepositoryWorkspace::updateBusy);
 }
 
-RepositoryWorkspace::~RepositoryWorkspace()
+RepositoryWorkspace::~RepositoryWorkspace() = default;
+
+WorkingCopyViewModel& RepositoryWorkspace::workingCopy() const
 {
-    // The models hold the repository by reference through the refs source:
-    // they go first.
-    m_workingCopy.reset();
-    m_refs.reset();
-    m_undoManager.reset();
+    return m_session->workingCopyVM();
+}
+
+HistoryViewModel& RepositoryWorkspace::history() const
+{
+    return m_session->historyVM();
+}
+
+RepositoryRefs& RepositoryWorkspace::refs() const
+{
+    return m_session->refs();
+}
+
+GitUndoManager& RepositoryWorkspace::undoManager() const
+{
+    return m_session->gitUndoManager();
+}
+
+AutoFetchScheduler& RepositoryWorkspace::autoFetcher() const
+{
+    return m_session->autoFetcher();
+}
+
+void RepositoryWorkspace::setActive(bool active)
+{
+    if (active == m_session->isActive())
+        return;
+    if (active)
+        detach(m_session->activate());
+    else
+        m_session->deactivate();
 }
 
 QString RepositoryWorkspace::path() const
@@ -85,8 +110,7 @@ RepositoryState RepositoryWorkspace::repositoryState() const
 
 bool RepositoryWorkspace::isBusy() const
 {
-    return m_running > 0 || m_workingCopy->isCommitting() || m_workingCopy->isDiffLoading()
-           || m_refs->isRefreshing();
+    return m_running > 0 || workingCopy().isCommitting() || workingCopy().isDiffLoading() || refs().isRefreshing();
 }
 
 void RepositoryWorkspace::updateBusy()
@@ -135,10 +159,11 @@ QCoro::Task<void> RepositoryWorkspace::reload()
     }
     if (!self)
         co_return;
-    QCoro::Task<void> refs = m_refs->refresh();
-    QCoro::Task<void> workingCopy = m_workingCopy->refresh();
-    co_await std::move(refs);
-    co_await std::move(workingCopy);
+    RepositorySession* session = m_session.get();
+    co_await session->refresh();
+    if (!self)
+        co_return;
+    co_await session->settled();
     if (self)
         setRunning(-1);
 }
@@ -225,14 +250,14 @@ QCoro::Task<void> RepositoryWorkspace::stashChanges()
 
 QCoro::Task<void> RepositoryWorkspace::undo()
 {
-    GitUndoManager* manager = m_undoManager.get();
+    GitUndoManager* manager = &undoManager();
     auto command = [manager](GitRepository&) -> QCoro::Task<void> { co_await manager->undo(); };
     co_await run(command);
 }
 
 QCoro::Task<void> RepositoryWorkspace::redo()
 {
-    GitUndoManager* manager = m_undoManager.get();
+    GitUndoManager* manager = &undoManager();
     auto command = [manager](GitRepository&) -> QCoro::Task<void> { co_await manager->redo(); };
     co_await run(command);
 }

@@ -11,7 +11,10 @@
 #include <optional>
 
 namespace pallix {
+class AutoFetchScheduler;
 class GitRepository;
+class HistoryViewModel;
+class RepositorySession;
 class GitRunner;
 class GitUndoManager;
 class RepositoryRefs;
@@ -20,11 +23,12 @@ class WorkingCopyViewModel;
 
 namespace pallix::ui {
 
-// Everything one repository tab works with: the open repository, its refs
-// snapshot, the working-copy model and the undo manager, reloaded together
-// after any change. The repository-wide commands of the toolbar and the
-// banners (fetch, pull, push, undo, continue, abort) run here, so that the
-// widgets never reach git themselves.
+// Everything one repository tab works with: the tab's session (the open
+// repository, its refs snapshot, the screen models, the undo manager, the
+// automatic fetch and the folder watcher), reloaded together after any
+// change. The repository-wide commands of the toolbar and the banners
+// (fetch, pull, push, undo, continue, abort) run here, so that the widgets
+// never reach git themselves.
 class RepositoryWorkspace : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
@@ -38,9 +42,15 @@ public:
 
     QString path() const;
     QString displayName() const;
-    WorkingCopyViewModel& workingCopy() const { return *m_workingCopy; }
-    RepositoryRefs& refs() const { return *m_refs; }
-    GitUndoManager& undoManager() const { return *m_undoManager; }
+    RepositorySession& session() const { return *m_session; }
+    WorkingCopyViewModel& workingCopy() const;
+    HistoryViewModel& history() const;
+    RepositoryRefs& refs() const;
+    GitUndoManager& undoManager() const;
+    AutoFetchScheduler& autoFetcher() const;
+
+    // The tab is on screen (watch the folder, fetch on the timer) or hidden.
+    void setActive(bool active);
 
     // The local branch HEAD is on; none while detached.
     std::optional<QString> currentBranchName() const;
@@ -73,7 +83,8 @@ Q_SIGNALS:
     void headChanged();
 
 private:
-    RepositoryWorkspace(std::shared_ptr<GitRepository> repository, Defaults* defaults);
+    RepositoryWorkspace(std::shared_ptr<GitRepository> repository, std::shared_ptr<GitRunner> runner,
+                        Defaults* defaults);
 
     using Command = std::function<QCoro::Task<void>(GitRepository&)>;
     // Runs a command, keeps its failure's sentence, and reloads.
@@ -83,9 +94,7 @@ private:
     void updateBusy();
 
     std::shared_ptr<GitRepository> m_repository;
-    std::unique_ptr<GitUndoManager> m_undoManager;
-    std::unique_ptr<RepositoryRefs> m_refs;
-    std::unique_ptr<WorkingCopyViewModel> m_workingCopy;
+    std::unique_ptr<RepositorySession> m_session;
     int m_running = 0;
     bool m_wasBusy = false;
     QString m_progressText;

@@ -25,13 +25,7 @@ const QStringList recordOptions = {QStringLiteral("-z"), QStringLiteral("--encod
 
 constexpr int commitFieldCount = 11;
 
-// Hashes are plain ASCII: Latin-1 decoding is exact and cheaper than UTF-8.
-QString hashText(QByteArrayView hash)
-{
-    return QString::fromLatin1(hash);
-}
-
-QStringList splitParents(QByteArrayView parents)
+QStringList splitParents(QByteArrayView parents, CommitTextCache& cache)
 {
     QStringList ids;
     ids.reserve(2);
@@ -39,7 +33,7 @@ QStringList splitParents(QByteArrayView parents)
     QByteArrayView id;
     while (splitter.next(id)) {
         if (!id.isEmpty())
-            ids.append(hashText(id));
+            ids.append(cache.parentID(id));
     }
     return ids;
 }
@@ -49,8 +43,20 @@ bool isSignedLetter(QByteArrayView letter)
     return letter == "G" || letter == "U" || letter == "E";
 }
 
+// The summary, and the body after a blank line when there is one, in a
+// string of exactly that size: a full history holds tens of thousands.
+QString fullMessage(const QString& summary, QStringView body)
+{
+    if (body.isEmpty())
+        return summary;
+    QString message;
+    message.reserve(summary.size() + 2 + body.size());
+    message.append(summary).append(QLatin1String("\n\n")).append(body);
+    return message;
+}
+
 // `fields` starts at the hash; the caller has checked there are enough.
-std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields)
+std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields, CommitTextCache& cache)
 {
     std::optional<QDateTime> authorDate = GitDate::parseEpoch(fields[5]);
     std::optional<QDateTime> committerDate = GitDate::parseEpoch(fields[8]);
@@ -58,22 +64,16 @@ std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields)
         return std::nullopt;
 
     CommitInfo commit;
-    commit.id = hashText(fields[0]);
+    commit.id = cache.commitID(fields[0]);
     commit.summary = utf8(fields[1]);
-    QString body = utf8(fields[2]).trimmed();
-    if (body.isEmpty()) {
-        commit.message = commit.summary;
-    } else {
-        commit.message = commit.summary + QStringLiteral("\n\n") + body;
-        commit.body = std::move(body);
-    }
-    commit.authorName = utf8(fields[3]);
-    commit.authorEmail = utf8(fields[4]);
+    commit.message = fullMessage(commit.summary, QStringView(utf8(fields[2])).trimmed());
+    commit.authorName = cache.person(fields[3]);
+    commit.authorEmail = cache.person(fields[4]);
     commit.authorDate = std::move(*authorDate);
-    commit.committerName = utf8(fields[6]);
-    commit.committerEmail = utf8(fields[7]);
+    commit.committerName = cache.person(fields[6]);
+    commit.committerEmail = cache.person(fields[7]);
     commit.committerDate = std::move(*committerDate);
-    commit.parentIDs = splitParents(fields[9]);
+    commit.parentIDs = splitParents(fields[9], cache);
     commit.isSigned = isSignedLetter(fields[10]);
     return commit;
 }
@@ -143,9 +143,15 @@ QStringList rangeArguments(const QString& base, const QString& tip)
 
 QList<CommitInfo> parse(const QByteArray& output)
 {
+    CommitTextCache cache;
+    return parseSharing(output, cache);
+}
+
+QList<CommitInfo> parseSharing(QByteArrayView output, CommitTextCache& cache)
+{
     QList<CommitInfo> commits;
     forEachFixedRecord(output, commitFieldCount, [&](const ByteFields& fields) {
-        if (std::optional<CommitInfo> commit = commitFromFields(fields.data()))
+        if (std::optional<CommitInfo> commit = commitFromFields(fields.data(), cache))
             commits.append(std::move(*commit));
     });
     return commits;
@@ -154,6 +160,7 @@ QList<CommitInfo> parse(const QByteArray& output)
 BranchComparison parseComparison(const QByteArray& output)
 {
     BranchComparison comparison;
+    CommitTextCache cache;
     forEachFixedRecord(output, commitFieldCount + 1, [&](const ByteFields& fields) {
         const QByteArrayView mark = fields[0];
         if (mark == "=") {
@@ -165,7 +172,7 @@ BranchComparison parseComparison(const QByteArray& output)
                                                : nullptr;
         if (!side)
             return;
-        if (std::optional<CommitInfo> commit = commitFromFields(fields.data() + 1))
+        if (std::optional<CommitInfo> commit = commitFromFields(fields.data() + 1, cache))
             side->append(std::move(*commit));
     });
     return comparison;

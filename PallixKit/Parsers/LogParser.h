@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Records/BranchComparison.h"
+#include "Parsers/CommitTextCache.h"
 #include "Records/CommitInfo.h"
 
 #include <QByteArray>
@@ -38,6 +39,9 @@ QStringList rangeArguments(const QString& base, const QString& tip);
 // Records of the log formats above; malformed records and records with an
 // unreadable date are skipped.
 QList<CommitInfo> parse(const QByteArray& output);
+// The same, sharing recurring text through `cache`, which a listing read in
+// pieces keeps from one piece to the next.
+QList<CommitInfo> parseSharing(QByteArrayView output, CommitTextCache& cache);
 
 // The output of compareArguments(): "<" commits only in base, ">" only in
 // compare, "=" those with an equivalent change on the other side. `files` is

@@ -10,14 +10,14 @@ QList<CommitInfo> LogStreamParser::feed(QByteArrayView chunk)
     const qsizetype complete = LogParser::completeRecordsLength(m_pending);
     if (complete == 0)
         return {};
-    QList<CommitInfo> commits = LogParser::parse(m_pending.first(complete));
+    QList<CommitInfo> commits = LogParser::parseSharing(QByteArrayView(m_pending).first(complete), m_cache);
     m_pending.remove(0, complete);
     return commits;
 }
 
 QList<CommitInfo> LogStreamParser::finish()
 {
-    QList<CommitInfo> commits = LogParser::parse(m_pending);
+    QList<CommitInfo> commits = LogParser::parseSharing(QByteArrayView(m_pending), m_cache);
     m_pending.clear();
     return commits;
 }

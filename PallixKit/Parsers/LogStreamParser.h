@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parsers/CommitTextCache.h"
 #include "Records/CommitInfo.h"
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ public:
 
 private:
     QByteArray m_pending;
+    CommitTextCache m_cache;
 };
 
 }  // namespace pallix

@@ -54,6 +54,11 @@ QStringList arguments()
             QStringLiteral("-z"), QStringLiteral("-uall")};
 }
 
+QStringList pathArguments(const QString& path)
+{
+    return arguments() + QStringList{QStringLiteral("--"), path};
+}
+
 QStringList dirtyCheckArguments()
 {
     return {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--untracked-files=no")};

@@ -12,6 +12,9 @@ namespace pallix::StatusParser {
 // Porcelain v2, NUL-terminated, every untracked file listed, without taking
 // the index lock (status is polled while other git processes run).
 QStringList arguments();
+// The same for one path (a file, or a folder and what is in it); the caller
+// passes the path as a literal pathspec.
+QStringList pathArguments(const QString& path);
 
 // The light check used where only "is the work tree dirty?" matters.
 QStringList dirtyCheckArguments();

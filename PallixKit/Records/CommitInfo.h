@@ -15,7 +15,6 @@ struct CommitInfo {
     QString id;  // full hexadecimal hash
     QString message;  // summary, plus a blank line and the body when there is one
     QString summary;
-    std::optional<QString> body;  // absent when git's body is empty after trimming
     QString authorName;
     QString authorEmail;
     QDateTime authorDate;
@@ -24,6 +23,18 @@ struct CommitInfo {
     QDateTime committerDate;
     QStringList parentIDs;  // first parent first
     bool isSigned = false;
+
+    // What follows the summary and its blank line in the message; absent when
+    // git's body is empty after trimming. Kept only inside the message: a
+    // second copy would double the memory a long history takes.
+    std::optional<QString> body() const
+    {
+        const qsizetype start = summary.size() + 2;
+        if (message.size() <= start || !message.startsWith(summary)
+            || QStringView(message).sliced(summary.size(), 2) != u"\n\n")
+            return std::nullopt;
+        return message.sliced(start);
+    }
 
     bool operator==(const CommitInfo&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace pallix {
@@ -127,7 +128,10 @@ QCoro::Task<QList<CommitInfo>> CommitStream::next(int count)
     while (m_buffer.size() < count && !m_ended)
         co_await arrival();
     const qsizetype taken = std::min<qsizetype>(count, m_buffer.size());
-    QList<CommitInfo> commits = m_buffer.first(taken);
+    // Moved out, not copied: a full history passes through here.
+    QList<CommitInfo> commits;
+    commits.reserve(taken);
+    std::move(m_buffer.begin(), m_buffer.begin() + taken, std::back_inserter(commits));
     m_buffer.remove(0, taken);
     if (commits.isEmpty() && m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));

@@ -6,6 +6,7 @@
 #include "Repository/OperationJournal.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace pallix {
@@ -17,17 +18,60 @@ QString lastPathComponent(const QString& path)
     return QFileInfo(QDir::cleanPath(path)).fileName();
 }
 
-// The top of the working tree when `path` lies below it; `path` itself when it
-// is the top (kept as given, symbolic links and all) or there is no working
-// tree (a bare repository).
-QCoro::Task<QString> workingTreeRoot(GitShell shell, QString path)
+// Where a repository's parts are: its git directory, and the top of its
+// working tree when `path` lies below it, else `path` itself, kept as given
+// (symbolic links and all), as for a bare repository.
+struct Layout {
+    QString gitDirectory;
+    QString root;
+};
+
+// One git call asks for both in the usual case. Where there is no working
+// tree it fails, and where a path holds a line break its two lines cannot be
+// told apart: then each is asked alone. None for a folder that is not in a
+// repository.
+QCoro::Task<std::optional<Layout>> readLayout(GitShell shell, QString path)
 {
-    const QStringList arguments{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-    const ShellResult result = co_await shell.run(arguments);
-    const QString top = result.printedPath();
-    if (!result.succeeded() || top.isEmpty() || QFileInfo(top).canonicalFilePath() == QFileInfo(path).canonicalFilePath())
-        co_return path;
-    co_return top;
+    const QStringList both{QStringLiteral("rev-parse"), QStringLiteral("--git-dir"), QStringLiteral("--show-toplevel")};
+    const QStringList gitDirOnly{QStringLiteral("rev-parse"), QStringLiteral("--git-dir")};
+    const QStringList topOnly{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    QString gitDirectory;
+    QString top;
+    try {
+        const ShellResult result = co_await shell.run(both);
+        const QList<QByteArray> lines = result.stdoutData.split('\n');
+        if (result.succeeded() && lines.size() == 3 && lines[2].isEmpty()) {
+            gitDirectory = QFile::decodeName(lines[0]);
+            top = QFile::decodeName(lines[1]);
+        } else {
+            const ShellResult gitDir = co_await shell.run(gitDirOnly);
+            if (!gitDir.succeeded())
+                co_return std::nullopt;
+            gitDirectory = gitDir.printedPath();
+            const ShellResult topLevel = co_await shell.run(topOnly);
+            if (topLevel.succeeded())
+                top = topLevel.printedPath();
+        }
+    } catch (const GitShellError&) {
+        // A folder that does not exist is not a repository either.
+        co_return std::nullopt;
+    }
+    // Linked worktrees keep their state files in their own git directory, not
+    // in "<path>/.git", which there is only a pointer file.
+    Layout layout{QDir(path).absoluteFilePath(gitDirectory), path};
+    if (!top.isEmpty() && QFileInfo(top).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
+        layout.root = top;
+    co_return layout;
+}
+
+// HEAD's branch read from `path`, none when that fails (no repository there).
+QCoro::Task<std::optional<BranchInfo>> readBranchIfAny(GitShell shell)
+{
+    try {
+        co_return co_await RepositoryHead::readCurrentBranch(shell);
+    } catch (const Error&) {
+        co_return std::nullopt;
+    }
 }
 
 RepositoryParts partsFor(RepositoryContext context)
@@ -77,32 +121,27 @@ QCoro::Task<std::unique_ptr<GitRepository>> GitRepository::open(QString path, st
 {
     qCInfo(lcGitRepository, "Opening repository at %s", qUtf8Printable(path));
     const GitShell shell(path, runner);
-    const QStringList gitDirArguments{QStringLiteral("rev-parse"), QStringLiteral("--git-dir")};
-    std::optional<ShellResult> probe;
-    try {
-        probe = co_await shell.run(gitDirArguments);
-    } catch (const GitShellError&) {
-        // A folder that does not exist is not a repository either.
-    }
-    if (!probe || !probe->succeeded()) {
+    // HEAD reads the same from any folder of the working tree: it is read
+    // while the layout is, not after.
+    auto branchRead = readBranchIfAny(shell);
+    const std::optional<Layout> layout = co_await readLayout(shell, path);
+    std::optional<BranchInfo> branch = co_await std::move(branchRead);
+    if (!layout) {
         qCCritical(lcGitRepository, "Not a git repository: %s", qUtf8Printable(path));
         throw GitRepositoryError::notAGitRepository(path);
     }
-    // Linked worktrees keep their state files in their own git directory, not
-    // in "<path>/.git", which there is only a pointer file.
-    const QString gitDirectory = QDir(path).absoluteFilePath(probe->printedPath());
+
     // Opened from a folder inside the working tree, the repository still is
     // its root: status paths, .gitignore and .gitmodules are relative to it.
-    const QString root = co_await workingTreeRoot(shell, path);
-
-    RepositoryContext context{root, lastPathComponent(root), gitDirectory, GitShell(root, std::move(runner)),
-                              std::move(naming)};
+    RepositoryContext context{layout->root, lastPathComponent(layout->root), layout->gitDirectory,
+                              GitShell(layout->root, std::move(runner)), std::move(naming)};
     const GitShell rootShell = context.shell;
-    // A rewrite or pull of a run that was killed is put back first.
+    // A rewrite or pull of a run that was killed is put back first; HEAD is
+    // read again when that moved it.
     OperationJournal journal(context);
-    co_await journal.recoverLeftOver();
-    std::optional<BranchInfo> branch = co_await RepositoryHead::readCurrentBranch(rootShell);
-    const RepositoryState state = co_await RepositoryHead::readRepositoryState(rootShell.runner(), gitDirectory);
+    if (co_await journal.recoverLeftOver() || !branch)
+        branch = co_await RepositoryHead::readCurrentBranch(rootShell);
+    const RepositoryState state = co_await RepositoryHead::readRepositoryState(rootShell.runner(), layout->gitDirectory);
 
     std::unique_ptr<GitRepository> repository(new GitRepository(std::move(context)));
     repository->m_parts.head->publishOpened(std::move(branch), state);

@@ -180,13 +180,13 @@ QCoro::Task<bool> OperationJournal::isHeadDetached() const
     co_return !head.isEmpty() && !head.startsWith("ref: ");
 }
 
-QCoro::Task<void> OperationJournal::recoverLeftOver()
+QCoro::Task<bool> OperationJournal::recoverLeftOver()
 {
     const std::optional<Note> note = co_await read();
     if (!note)
-        co_return;
+        co_return false;
     if (processStartTime(note->ownerProcess) == note->ownerStart)
-        co_return;  // still running, in another process of ours
+        co_return false;  // still running, in another process of ours
     qCInfo(lcGitRepository, "Putting back the %s a stopped run left in %s", qUtf8Printable(note->operation),
            m_context.logName().constData());
     try {
@@ -195,6 +195,7 @@ QCoro::Task<void> OperationJournal::recoverLeftOver()
         qCWarning(lcGitRepository, "Could not put back the %s in %s: %s", qUtf8Printable(note->operation),
                   m_context.logName().constData(), qUtf8Printable(error.description()));
     }
+    co_return true;
 }
 
 }  // namespace pallix

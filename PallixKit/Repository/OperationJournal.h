@@ -49,8 +49,9 @@ public:
     // there was something to put back.
     QCoro::Task<bool> rollBack();
     // At opening: rolls back a note whose owner is gone. A failure is logged,
-    // never thrown; the repository opens all the same.
-    QCoro::Task<void> recoverLeftOver();
+    // never thrown; the repository opens all the same. Whether it tried,
+    // after which HEAD may have moved.
+    QCoro::Task<bool> recoverLeftOver();
 
     // The start time of `pid` as the kernel counts it; none when no such
     // process runs.

@@ -45,10 +45,15 @@ QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShel
 {
     const QStringList symbolicRef{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
     const QStringList headSHA{QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
+    const QStringList upstreamArguments{QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"),
+                                        QStringLiteral("@{u}")};
+    // All three at once; the upstream is only used when HEAD is on a branch.
     auto symbolicRun = shell.run(symbolicRef);
     auto shaRun = shell.run(headSHA);
+    auto upstreamRun = shell.run(upstreamArguments);
     const ShellResult symbolic = co_await std::move(symbolicRun);
     const ShellResult sha = co_await std::move(shaRun);
+    const ShellResult upstream = co_await std::move(upstreamRun);
 
     BranchInfo branch;
     branch.isHEAD = true;
@@ -63,9 +68,6 @@ QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShel
     branch.name = branch.id.startsWith(QLatin1String("refs/heads/")) ? branch.id.mid(11) : branch.id;
     branch.isLocal = true;
 
-    const QStringList upstreamArguments{QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"),
-                                        QStringLiteral("@{u}")};
-    const ShellResult upstream = co_await shell.run(upstreamArguments);
     if (!upstream.succeeded() || firstLine(upstream).isEmpty())
         co_return branch;
     branch.upstream = firstLine(upstream);

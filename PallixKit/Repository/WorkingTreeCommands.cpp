@@ -95,6 +95,14 @@ QCoro::Task<QList<StatusEntry>> WorkingTreeCommands::status()
     co_return co_await parseInBackground(result.stdoutData, &StatusParser::parse);
 }
 
+QCoro::Task<QList<StatusEntry>> WorkingTreeCommands::statusOfPath(QString path)
+{
+    const auto alive = keepAlive();
+    const ShellResult result =
+        co_await shell().runChecked(StatusParser::pathArguments(path), GitArgs::literalPathspecs());
+    co_return co_await parseInBackground(result.stdoutData, &StatusParser::parse);
+}
+
 QCoro::Task<bool> WorkingTreeCommands::hasUncommittedChanges()
 {
     const auto alive = keepAlive();

@@ -17,6 +17,10 @@ public:
     QCoro::Task<void> indexRefreshSettled() const { return m_freshener->settled(); }
 
     QCoro::Task<QList<StatusEntry>> status() override;
+    // The status of one path only: git looks at nothing else, which on a
+    // large work tree is far cheaper. A staged rename shows as its two halves
+    // here, an added and a deleted path.
+    QCoro::Task<QList<StatusEntry>> statusOfPath(QString path);
     QCoro::Task<bool> hasUncommittedChanges() override;
     QCoro::Task<QStringList> listTrackedFiles() override;
     QCoro::Task<QStringList> untrackedFiles() override;

@@ -1,5 +1,7 @@
 #include "Structure/CommitGraphBuilder.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace pallix {
@@ -51,12 +53,14 @@ GraphNode CommitGraphBuilder::place(const CommitInfo& commit)
 
     // More than one lane can wait for the same commit: a first parent does
     // not look for lanes that already expect it, they converge here.
-    QList<int> matching;
+    QVarLengthArray<int, 8> matching;
     for (int i = 0; i < m_lanes.size(); ++i) {
         if (m_lanes[i] && m_lanes[i]->sha == commit.id)
             matching.append(i);
     }
 
+    // A row draws at most a line per lane and one per parent: one allocation.
+    node.lines.reserve(m_lanes.size() + commit.parentIDs.size());
     if (!matching.isEmpty()) {
         node.column = matching.first();
         node.colorIndex = m_lanes[node.column]->colorIndex;

@@ -763,7 +763,7 @@ QCoro::Task<void> WorkingCopyViewModel::setAmend(bool amend)
     // Typed meanwhile, or turned off again: the composer is the user's.
     if (!self || !head || !m_isAmend || hasSubject())
         co_return;
-    const QString body = head->body.value_or(QString());
+    const QString body = head->body().value_or(QString());
     setCommitSubject(head->summary);
     setCommitBody(body);
     m_amendPrefill = AmendPrefill{head->summary, body};

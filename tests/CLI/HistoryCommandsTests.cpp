@@ -156,3 +156,31 @@ TEST_F(CliRebasePlan, RunsAValidPlan)
 }
 
 }  // namespace
+
+// The log's JSON is written while git lists the history; every window of it
+// must hold the commits git's own paging gives, across the batches it is
+// read in, and an unborn branch still fails as git does.
+TEST(CliLog, JsonWindowsAreGitsPages)
+{
+    TempRepo repo;
+    const QList<HistoryCommit> history = generatedHistory(2600);
+    const QHash<QString, QString> ids = importHistory(repo, history);
+    repo.git({QStringLiteral("update-ref"), QStringLiteral("refs/heads/main"), ids.value(history.last().name)});
+
+    const QList<std::pair<int, int>> windows = {{100, 0}, {5, 998}, {1500, 900}, {100000, 0}, {10, 100000}, {0, 0}};
+    for (const auto& [maxCount, skip] : windows) {
+        const CliRun run = cliIn(repo, {QStringLiteral("--json"), QStringLiteral("log"), QStringLiteral("--max"),
+                                        QString::number(maxCount), QStringLiteral("--skip"), QString::number(skip)});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QStringList listed;
+        for (const QJsonValue& commit : QJsonDocument::fromJson(run.out).array())
+            listed.append(commit[QStringLiteral("id")].toString());
+        EXPECT_EQ(listed, gitOrder(repo, {QStringLiteral("-%1").arg(maxCount), QStringLiteral("--skip=%1").arg(skip)}))
+            << maxCount << " from " << skip;
+    }
+
+    TempRepo unborn;
+    const CliRun empty = cliIn(unborn, {QStringLiteral("--json"), QStringLiteral("log")});
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_TRUE(empty.out.isEmpty());
+}

@@ -31,7 +31,6 @@ CommitInfo commit(const char* sha, const char* summary, std::optional<QString> b
     CommitInfo c;
     c.id = QString::fromLatin1(sha);
     c.summary = QString::fromUtf8(summary);
-    c.body = body;
     c.message = c.summary;
     if (body)
         c.message += QStringLiteral("\n\n") + *body;

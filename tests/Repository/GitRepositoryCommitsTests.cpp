@@ -142,7 +142,7 @@ TEST(GitRepositoryCommits, CommitAndAmendOnARealRepository)
     EXPECT_EQ(made.id, repo.head());
     EXPECT_EQ(made.parentIDs, QStringList{base});
     EXPECT_EQ(made.summary, QStringLiteral("Change a"));
-    EXPECT_EQ(made.body, QStringLiteral("Line one.\nLine two.\n\nSigned-off-by: Charles Babbage <charles@example.com>"));
+    EXPECT_EQ(made.body(), QStringLiteral("Line one.\nLine two.\n\nSigned-off-by: Charles Babbage <charles@example.com>"));
     EXPECT_EQ(repository->currentBranch()->targetSHA, made.id);
 
     const CommitInfo amended = waitForTask(repository->history().commit(QStringLiteral("Change a, amended"), {}, true, false, false));

@@ -7,9 +7,10 @@ namespace pallix::test {
 RepositoryOnRecorder::RepositoryOnRecorder() : runner(std::make_shared<RecordingGitRunner>())
 {
     runner->defaultWorkingDirectory = QStringLiteral("/r");
-    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir")}, QStringLiteral(".git\n"));
-    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, QStringLiteral("/r\n"));
+    // Opening reads HEAD while it reads where the repository's parts are.
     expectCurrentBranchRead();
+    runner->expect({QStringLiteral("rev-parse"), QStringLiteral("--git-dir"), QStringLiteral("--show-toplevel")},
+                   QStringLiteral(".git\n/r\n"));
     repository = waitForTask(GitRepository::open(QStringLiteral("/r"), runner));
 }
 
