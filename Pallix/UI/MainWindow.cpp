@@ -1,9 +1,9 @@
 #include "UI/MainWindow.h"
 
 #include "Core/Error.h"
-#include "Repository/GitRepository.h"
 #include "Repositories/CloneQueue.h"
 #include "Repositories/RepositoryManager.h"
+#include "Repositories/RepositorySession.h"
 #include "Services/AutoFetchScheduler.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
@@ -196,10 +196,8 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
         }
     }
     std::unique_ptr<RepositoryWorkspace> workspace;
-    std::shared_ptr<GitRepository> refsRepository;
     try {
         workspace = co_await RepositoryWorkspace::open(folder, m_runner, m_defaults);
-        refsRepository = co_await GitRepository::open(folder, m_runner);
     } catch (const Error& error) {
         if (self)
             statusBar()->showMessage(error.description());
@@ -209,7 +207,7 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
         co_return false;
     RepositoryWorkspace* opened = workspace.get();
     auto* view = new RepositoryView(*opened);
-    view->setRefActions(makeRefActions(std::move(refsRepository), *opened));
+    view->setRefActions(makeRefActions(*opened));
     m_open.push_back(OpenRepository{view, std::move(workspace)});
     const int index = m_tabs->addTab(view, opened->displayName());
     m_tabs->setTabToolTip(index, QDir::toNativeSeparators(opened->path()));
@@ -223,10 +221,11 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
     co_return true;
 }
 
-RefActionsViewModel* MainWindow::makeRefActions(std::shared_ptr<GitRepository> repository,
-                                                RepositoryWorkspace& workspace)
+RefActionsViewModel* MainWindow::makeRefActions(RepositoryWorkspace& workspace)
 {
-    auto* model = new RefActionsViewModel(std::move(repository), workspace.refs(), &workspace.undoManager());
+    // The tab's undo manager follows the session's repository: its write
+    // path records the checkouts and deletions the model runs.
+    auto* model = new RefActionsViewModel(workspace.session().sharedRepository(), workspace.refs());
     // Any ref action can move HEAD or change the files: the whole tab reloads.
     const QPointer<RepositoryWorkspace> guard(&workspace);
     model->onRepositoryChanged = [guard]() -> QCoro::Task<void> {

@@ -15,7 +15,6 @@ class QTabWidget;
 namespace pallix {
 class CloneQueue;
 class Defaults;
-class GitRepository;
 class GitRunner;
 class RefActionsViewModel;
 class RepositoryManager;
@@ -78,10 +77,9 @@ private:
     void makeActions();
     void makeStatusBar();
     void chooseFolder();
-    // The sidebar's ref actions run on a repository object of their own for
-    // the folder and reload the workspace after each.
-    static RefActionsViewModel* makeRefActions(std::shared_ptr<GitRepository> repository,
-                                               RepositoryWorkspace& workspace);
+    // The sidebar's ref actions, on the tab's repository, reloading the
+    // workspace after each.
+    static RefActionsViewModel* makeRefActions(RepositoryWorkspace& workspace);
     void closeTab(int index);
     RepositoryWorkspace* currentWorkspace() const;
     void followCurrentTab();

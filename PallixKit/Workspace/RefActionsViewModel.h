@@ -31,7 +31,8 @@ class RefActionsViewModel : public QObject {
 
 public:
     // `undoManager` receives the checkouts and branch deletions, which it
-    // can take back.
+    // can take back; give none when the manager follows the repository's
+    // writes, which record them already.
     RefActionsViewModel(std::shared_ptr<GitRepositoryProtocol> repository, RepositoryRefs& refs,
                         GitUndoManager* undoManager = nullptr, QObject* parent = nullptr);
     ~RefActionsViewModel() override;
