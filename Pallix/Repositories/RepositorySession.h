@@ -62,6 +62,8 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     GitRepository& repository() const { return *m_repository; }
+    // For a model that keeps the repository for as long as it lives.
+    const std::shared_ptr<GitRepository>& sharedRepository() const { return m_repository; }
     RepositoryRefs& refs() const { return *m_refs; }
     WorkingCopyViewModel& workingCopyVM() const { return *m_workingCopyVM; }
     HistoryViewModel& historyVM() const { return *m_historyVM; }

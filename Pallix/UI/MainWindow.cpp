@@ -1,14 +1,19 @@
 #include "UI/MainWindow.h"
 
 #include "Core/Error.h"
+#include "Repositories/CloneQueue.h"
+#include "Repositories/RepositoryManager.h"
+#include "Repositories/RepositorySession.h"
 #include "Services/AutoFetchScheduler.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/RepositoryRefs.h"
 #include "UI/ChangesScreen.h"
 #include "UI/Detached.h"
+#include "UI/RepositoriesScreen.h"
 #include "UI/RepositoryView.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/RefActionsViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
 #include <QAction>
@@ -44,7 +49,9 @@ QString countedTitle(const QString& title, const QString& arrow, int count)
 }  // namespace
 
 MainWindow::MainWindow(std::shared_ptr<GitRunner> runner, Defaults* defaults, QSettings* settings, QWidget* parent)
-    : QMainWindow(parent), m_runner(std::move(runner)), m_defaults(defaults), m_settings(settings)
+    : QMainWindow(parent), m_runner(std::move(runner)), m_defaults(defaults), m_settings(settings),
+      m_manager(std::make_unique<RepositoryManager>(m_runner, PlistStore())),
+      m_cloneQueue(std::make_unique<CloneQueue>(*m_manager))
 {
     setWindowTitle(QStringLiteral("Pallix"));
     setWindowIcon(ThemeIcon::get(QStringLiteral("git"), QStringLiteral("P")));
@@ -52,7 +59,10 @@ MainWindow::MainWindow(std::shared_ptr<GitRunner> runner, Defaults* defaults, QS
     m_tabs->setDocumentMode(true);
     m_tabs->setMovable(true);
     m_tabs->setTabsClosable(true);
-    m_tabs->addTab(makeRepositoriesPage(), ThemeIcon::get(QStringLiteral("folder"), QStyle::SP_DirIcon),
+    m_repositoriesScreen = new RepositoriesScreen(*m_manager, *m_cloneQueue);
+    connect(m_repositoriesScreen, &RepositoriesScreen::openRequested, this,
+            [this](const QString& path) { detach(openRepositories({path})); });
+    m_tabs->addTab(m_repositoriesScreen, ThemeIcon::get(QStringLiteral("folder"), QStyle::SP_DirIcon),
                    QStringLiteral("Repositories"));
     // The Repositories tab stays.
     m_tabs->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
@@ -71,6 +81,8 @@ MainWindow::~MainWindow()
     for (OpenRepository& open : m_open)
         delete open.view;
     m_open.clear();
+    // It shows the manager and the queue, which go before the window's children.
+    delete m_repositoriesScreen;
 }
 
 void MainWindow::makeActions()
@@ -156,30 +168,6 @@ void MainWindow::makeStatusBar()
     statusBar()->addPermanentWidget(m_busy);
 }
 
-QWidget* MainWindow::makeRepositoriesPage()
-{
-    auto* page = new QWidget;
-    auto* title = new QLabel(QStringLiteral("Repositories"), page);
-    QFont large = title->font();
-    large.setPointSizeF(large.pointSizeF() * 1.6);
-    large.setBold(true);
-    title->setFont(large);
-    auto* text = new QLabel(QStringLiteral("Open a folder that holds a Git repository; it opens in a tab of its own."),
-                            page);
-    text->setWordWrap(true);
-    auto* open = new QPushButton(ThemeIcon::get(QStringLiteral("document-open"), QStyle::SP_DirOpenIcon),
-                                 QStringLiteral("Open Local Repository…"), page);
-    connect(open, &QPushButton::clicked, this, &MainWindow::chooseFolder);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(48, 40, 48, 40);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addSpacing(12);
-    layout->addWidget(open, 0, Qt::AlignLeft);
-    layout->addStretch(1);
-    return page;
-}
-
 void MainWindow::chooseFolder()
 {
     const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Open Local Repository"));
@@ -201,6 +189,12 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
 {
     const QPointer<MainWindow> self(this);
     const QString folder = QDir(path).absolutePath();
+    for (RepositoryView* open : repositoryViews()) {
+        if (open->workspace().path() == folder) {
+            m_tabs->setCurrentWidget(open);
+            co_return true;
+        }
+    }
     std::unique_ptr<RepositoryWorkspace> workspace;
     try {
         workspace = co_await RepositoryWorkspace::open(folder, m_runner, m_defaults);
@@ -213,6 +207,7 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
         co_return false;
     RepositoryWorkspace* opened = workspace.get();
     auto* view = new RepositoryView(*opened);
+    view->setRefActions(makeRefActions(*opened));
     m_open.push_back(OpenRepository{view, std::move(workspace)});
     const int index = m_tabs->addTab(view, opened->displayName());
     m_tabs->setTabToolTip(index, QDir::toNativeSeparators(opened->path()));
@@ -224,6 +219,20 @@ QCoro::Task<bool> MainWindow::openRepository(QString path)
     view->changesScreen()->focusSubject();
     followCurrentTab();
     co_return true;
+}
+
+RefActionsViewModel* MainWindow::makeRefActions(RepositoryWorkspace& workspace)
+{
+    // The tab's undo manager follows the session's repository: its write
+    // path records the checkouts and deletions the model runs.
+    auto* model = new RefActionsViewModel(workspace.session().sharedRepository(), workspace.refs());
+    // Any ref action can move HEAD or change the files: the whole tab reloads.
+    const QPointer<RepositoryWorkspace> guard(&workspace);
+    model->onRepositoryChanged = [guard]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->reload();
+    };
+    return model;
 }
 
 QCoro::Task<void> MainWindow::untilSettled()
@@ -339,6 +348,8 @@ void MainWindow::followCurrentTab()
             connect(&workspace->workingCopy(), &WorkingCopyViewModel::hasLoadedStatusChanged, this, show),
             connect(&workspace->autoFetcher(), &AutoFetchScheduler::fetched, this, show),
         };
+        if (RefActionsViewModel* refActions = currentRepositoryView()->refActions())
+            m_followed.append(connect(refActions, &RefActionsViewModel::activityChanged, this, show));
     }
     showWorkspaceState();
 }
@@ -373,11 +384,14 @@ void MainWindow::showWorkspaceState()
     m_redo->setEnabled(undo.canRedo());
     m_redo->setToolTip(undo.redoDescription() ? QStringLiteral("Redo %1").arg(*undo.redoDescription())
                                               : QStringLiteral("Nothing to redo"));
-    m_progress->setText(workspace->progressText());
+    // A sidebar action says what it runs until the reload after it takes over.
+    const RefActionsViewModel* refActions = currentRepositoryView()->refActions();
+    const bool refActionRuns = refActions && refActions->activity();
+    m_progress->setText(refActionRuns ? refActions->activityText() : workspace->progressText());
     const AutoFetchScheduler& autoFetcher = workspace->autoFetcher();
     m_autoFetch->setText(autoFetcher.statusText().value_or(QString()));
     m_autoFetch->setToolTip(autoFetcher.lastFetchError() ? *autoFetcher.lastFetchError() : QString());
-    m_busy->setVisible(workspace->isBusy());
+    m_busy->setVisible(workspace->isBusy() || refActionRuns);
 }
 
 void MainWindow::createBranch()

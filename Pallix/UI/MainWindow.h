@@ -13,12 +13,16 @@ class QSettings;
 class QTabWidget;
 
 namespace pallix {
+class CloneQueue;
 class Defaults;
 class GitRunner;
+class RefActionsViewModel;
+class RepositoryManager;
 }
 
 namespace pallix::ui {
 
+class RepositoriesScreen;
 class RepositoryView;
 class RepositoryWorkspace;
 
@@ -29,7 +33,8 @@ class MainWindow : public QMainWindow {
 
 public:
     // `settings` keeps the geometry and the open tabs between runs; none
-    // keeps nothing (a screenshot, a test).
+    // keeps nothing (a screenshot, a test). The Repositories tab shows the
+    // bookmarks file pallix-cli uses, in the user's data folder.
     MainWindow(std::shared_ptr<GitRunner> runner, Defaults* defaults, QSettings* settings, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -47,6 +52,10 @@ public:
     RepositoryView* currentRepositoryView() const;
     void showRepositoriesTab();
     void showRepositoryTab(int index);
+
+    RepositoriesScreen* repositoriesScreen() const { return m_repositoriesScreen; }
+    RepositoryManager& repositoryManager() const { return *m_manager; }
+    CloneQueue& cloneQueue() const { return *m_cloneQueue; }
 
     QAction* fetchAction() const { return m_fetch; }
     QAction* pullAction() const { return m_pull; }
@@ -67,8 +76,10 @@ private:
 
     void makeActions();
     void makeStatusBar();
-    QWidget* makeRepositoriesPage();
     void chooseFolder();
+    // The sidebar's ref actions, on the tab's repository, reloading the
+    // workspace after each.
+    static RefActionsViewModel* makeRefActions(RepositoryWorkspace& workspace);
     void closeTab(int index);
     RepositoryWorkspace* currentWorkspace() const;
     void followCurrentTab();
@@ -79,6 +90,10 @@ private:
     std::shared_ptr<GitRunner> m_runner;
     Defaults* m_defaults = nullptr;
     QSettings* m_settings = nullptr;
+    // The queue reports to the manager: it goes first.
+    std::unique_ptr<RepositoryManager> m_manager;
+    std::unique_ptr<CloneQueue> m_cloneQueue;
+    RepositoriesScreen* m_repositoriesScreen = nullptr;
     QTabWidget* m_tabs = nullptr;
     std::vector<OpenRepository> m_open;
     QList<QMetaObject::Connection> m_followed;

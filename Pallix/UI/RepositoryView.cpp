@@ -6,8 +6,10 @@
 #include "UI/ChangesScreen.h"
 #include "UI/Detached.h"
 #include "UI/History/HistoryScreen.h"
+#include "UI/RefsSidebar.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/RefActionsViewModel.h"
 #include "Workspace/WorkingCopyViewModel.h"
 
 #include <QListWidget>
@@ -85,12 +87,22 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     }
     m_sidebar->setCurrentRow(0);
 
+    // The screens take the rows they need; the refs fill the rest below them.
+    m_sidebar->setFixedHeight(2 * 32 + 6);
+    m_sidebar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sidebarColumn = new QWidget(this);
+    m_sidebarColumn = new QVBoxLayout(sidebarColumn);
+    m_sidebarColumn->setContentsMargins(0, 0, 0, 0);
+    m_sidebarColumn->setSpacing(0);
+    m_sidebarColumn->addWidget(m_sidebar);
+    m_sidebarColumn->addStretch(1);
+
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
-    splitter->addWidget(m_sidebar);
+    splitter->addWidget(sidebarColumn);
     splitter->addWidget(m_screens);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({170, 1100});
+    splitter->setSizes({230, 1050});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +122,25 @@ RepositoryView::RepositoryView(RepositoryWorkspace& workspace, QWidget* parent)
     showChangedCount();
 }
 
+void RepositoryView::setRefActions(RefActionsViewModel* model)
+{
+    delete m_refs;
+    delete m_refActions;
+    m_refActions = model;
+    m_refActions->setParent(this);
+    m_refs = new RefsSidebar(*model);
+    // The refs take the room the stretch kept under the screens.
+    delete m_sidebarColumn->takeAt(1);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    m_sidebarColumn->addWidget(line);
+    m_sidebarColumn->addWidget(m_refs, 1);
+    connect(model, &RefActionsViewModel::errorMessageChanged, this, &RepositoryView::showError);
+    detach(model->refreshStashes());
+}
+
 void RepositoryView::showScreen(Screen screen)
 {
     m_sidebar->setCurrentRow(screen == Screen::changes ? 0 : 1);
@@ -121,6 +152,8 @@ void RepositoryView::showError()
     QString sentence = m_workspace.errorMessageText();
     if (sentence.isEmpty())
         sentence = m_workspace.workingCopy().errorMessageText();
+    if (sentence.isEmpty() && m_refActions)
+        sentence = m_refActions->errorMessageText();
     if (sentence.isEmpty())
         sentence = m_workspace.undoManager().errorMessageText();
     m_errorBanner->setText(sentence);
@@ -132,6 +165,8 @@ void RepositoryView::dismissError()
     m_workspace.dismissError();
     m_workspace.workingCopy().dismissError();
     m_workspace.undoManager().dismissError();
+    if (m_refActions)
+        m_refActions->dismissError();
     showError();
 }
 

@@ -3,13 +3,19 @@
 #include <QWidget>
 
 class QListWidget;
+class QVBoxLayout;
 class QStackedWidget;
+
+namespace pallix {
+class RefActionsViewModel;
+}
 
 namespace pallix::ui {
 
 class Banner;
 class ChangesScreen;
 class HistoryScreen;
+class RefsSidebar;
 class RepositoryWorkspace;
 
 // One repository's tab: the sidebar of its screens, the screen shown, and
@@ -28,6 +34,11 @@ public:
     Banner* errorBanner() const { return m_errorBanner; }
     Banner* operationBanner() const { return m_operationBanner; }
     void showScreen(Screen screen);
+    // Shows the branches, remotes, tags and stashes below the screens, with
+    // the model's actions in their menus; the view keeps the model.
+    void setRefActions(RefActionsViewModel* model);
+    RefsSidebar* refsSidebar() const { return m_refs; }
+    RefActionsViewModel* refActions() const { return m_refActions; }
 
 private:
     void showError();
@@ -39,6 +50,9 @@ private:
     Banner* m_errorBanner = nullptr;
     Banner* m_operationBanner = nullptr;
     QListWidget* m_sidebar = nullptr;
+    QVBoxLayout* m_sidebarColumn = nullptr;
+    RefActionsViewModel* m_refActions = nullptr;
+    RefsSidebar* m_refs = nullptr;
     QStackedWidget* m_screens = nullptr;
     ChangesScreen* m_changes = nullptr;
     HistoryScreen* m_history = nullptr;
