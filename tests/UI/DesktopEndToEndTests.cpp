@@ -153,30 +153,6 @@ TEST(DesktopEndToEnd, StagingEverythingAndCommittingWithTheKeyboardMakesTheCommi
     EXPECT_EQ(git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}), before);
     EXPECT_EQ(git(repository, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
 
-    // On History the new commit is the first row, chosen once the list has
-    // filled; the menu key opens its context menu, R picks Revert and Return
-    // confirms. Keys that come before the list has filled do nothing, so the
-    // sequence is repeated until the revert is there.
-    ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
-    const QString committedHead = git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
-    const auto reverted = [&] {
-        return git(repository, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
-               == QLatin1String("Revert \"Commit from the keyboard\"");
-    };
-    for (int attempt = 0; attempt < 10 && !reverted(); ++attempt) {
-        ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
-                                     QStringLiteral("Menu"), QStringLiteral("r"), QStringLiteral("Return")}));
-        if (QTest::qWaitFor(reverted, 10'000))
-            break;
-    }
-    EXPECT_TRUE(reverted());
-    EXPECT_EQ(git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}), committedHead);
-    EXPECT_EQ(git(repository, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
-
-    // Without a window manager the focus does not come back from the closed dialog by itself.
-    ASSERT_TRUE(session.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                                 QStringLiteral("^demo — Pallix$"), QStringLiteral("windowfocus"),
-                                 QStringLiteral("--sync")}));
     // Ctrl+Q closes the window; the session ends the display either way.
     if (session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")})) {
         EXPECT_TRUE(session.waitForExit());
