@@ -1,6 +1,7 @@
 #include "Structure/RepositoryWatcher.h"
 
 #include "Core/Logging.h"
+#include "Parsers/StatusParser.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
@@ -56,8 +57,9 @@ QList<QByteArray> parseIgnoredFolders(const QByteArray& output, const QByteArray
 // What polling compares: the working tree's status and every ref.
 QStringList pollStatusArguments()
 {
-    return {QStringLiteral("--no-optional-locks"), QStringLiteral("status"), QStringLiteral("--porcelain=v2"),
-            QStringLiteral("--branch"), QStringLiteral("-z")};
+    // The branch header too: a checkout between branches with the same files
+    // changes nothing else.
+    return StatusParser::arguments() << QStringLiteral("--branch");
 }
 
 QStringList pollRefsArguments()

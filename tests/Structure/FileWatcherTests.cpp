@@ -1,6 +1,7 @@
 #include "Structure/FileEventFilter.h"
 #include "Structure/FileWatcher.h"
 #include "Structure/RepositoryLayout.h"
+#include "support/ManualDelay.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 namespace pallix {
 namespace {
+
+using test::ManualDelay;
 
 // Filter and layout rules: a table each.
 
@@ -97,29 +100,6 @@ TEST(RepositoryLayout, WatchesTheMainRepositoryOfALinkedWorktreeAndDecidesReleva
 
 // The watcher on real folders. The debounce is run by hand, so nothing waits
 // for the 0.3 seconds; waits are for events to arrive, with generous bounds.
-
-class ManualDelay : public DelayedCall {
-public:
-    void schedule(std::chrono::milliseconds delay, std::function<void()> call) override
-    {
-        lastDelay = delay;
-        ++schedules;
-        m_call = std::move(call);
-    }
-    void cancel() override { m_call = nullptr; }
-    bool isPending() const override { return bool(m_call); }
-    void fire()
-    {
-        if (auto call = std::exchange(m_call, nullptr))
-            call();
-    }
-
-    int schedules = 0;
-    std::chrono::milliseconds lastDelay{0};
-
-private:
-    std::function<void()> m_call;
-};
 
 constexpr int eventWait = 10000;
 

@@ -1,6 +1,7 @@
 #include "Core/WaitFor.h"
 #include "Git/GitShell.h"
 #include "Structure/RepositoryWatcher.h"
+#include "support/ManualDelay.h"
 #include "support/TempRepo.h"
 
 #include <QDir>
@@ -13,31 +14,10 @@
 namespace pallix {
 namespace {
 
+using test::ManualDelay;
 using test::TempRepo;
 
 constexpr int eventWait = 10000;
-
-// Runs the debounced call when the test says so, not 0.3 s later.
-class ManualDelay : public DelayedCall {
-public:
-    void schedule(std::chrono::milliseconds, std::function<void()> call) override
-    {
-        ++schedules;
-        m_call = std::move(call);
-    }
-    void cancel() override { m_call = nullptr; }
-    bool isPending() const override { return bool(m_call); }
-    void fire()
-    {
-        if (auto call = std::exchange(m_call, nullptr))
-            call();
-    }
-
-    int schedules = 0;
-
-private:
-    std::function<void()> m_call;
-};
 
 class RepositoryWatcherTest : public ::testing::Test {
 protected:
