@@ -19,9 +19,9 @@ CliServices::CliServices()
 {
 }
 
-QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context)
+QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context, UpstreamCounting counting)
 {
-    return GitRepository::open(context.directory(), CliServices::instance().gitRunner());
+    return GitRepository::open(context.directory(), CliServices::instance().gitRunner(), GitNaming(), counting);
 }
 
 }  // namespace pallix::cli

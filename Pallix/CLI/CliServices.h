@@ -33,6 +33,8 @@ private:
 };
 
 // Opens the repository in the folder the command works in (-C DIR).
-QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context);
+// Ahead/behind are counted only for commands that print them.
+QCoro::Task<std::unique_ptr<GitRepository>> openRepository(const CliContext& context,
+                                                          UpstreamCounting counting = UpstreamCounting::off);
 
 }  // namespace pallix::cli

@@ -144,7 +144,7 @@ QCoro::Task<int> trackedFilesCommand(CliContext& context)
 QCoro::Task<int> stateCommand(CliContext& context)
 {
     context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context, UpstreamCounting::on);
     const std::optional<BranchInfo>& branch = repository->currentBranch();
     const RepositoryState state = repository->repositoryState();
     if (context.json()) {

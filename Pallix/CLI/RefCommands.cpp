@@ -233,7 +233,8 @@ QCoro::Task<int> checkoutCommand(CliContext& context)
 {
     const QString branch = requireArgument(context, "checkout BRANCH");
     context.expectNoMoreArguments();
-    const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
+    // The new branch is printed with its counts.
+    const std::unique_ptr<GitRepository> repository = co_await openRepository(context, UpstreamCounting::on);
     co_await repository->branch().checkout(branch);
     const std::optional<BranchInfo>& current = repository->currentBranch();
     if (context.json()) {

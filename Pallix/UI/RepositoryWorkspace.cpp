@@ -31,7 +31,9 @@ QCoro::Task<std::unique_ptr<RepositoryWorkspace>> RepositoryWorkspace::open(QStr
                                                                             std::shared_ptr<GitRunner> runner,
                                                                             Defaults* defaults)
 {
-    std::shared_ptr<GitRepository> repository = co_await GitRepository::open(path, runner);
+    // The toolbar shows the current branch's ahead/behind counts.
+    std::shared_ptr<GitRepository> repository =
+        co_await GitRepository::open(path, runner, GitNaming(), UpstreamCounting::on);
     co_return std::unique_ptr<RepositoryWorkspace>(
         new RepositoryWorkspace(std::move(repository), std::move(runner), defaults));
 }

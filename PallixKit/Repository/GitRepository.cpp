@@ -2,7 +2,7 @@
 
 #include "Core/Logging.h"
 #include "Git/GitRepositoryError.h"
-#include "Git/GitShellError.h"
+#include "Parsers/HeadParser.h"
 #include "Repository/OperationJournal.h"
 
 #include <QDir>
@@ -26,52 +26,56 @@ struct Layout {
     QString root;
 };
 
-// One git call asks for both in the usual case. Where there is no working
-// tree it fails, and where a path holds a line break its two lines cannot be
-// told apart: then each is asked alone. None for a folder that is not in a
-// repository.
-QCoro::Task<std::optional<Layout>> readLayout(GitShell shell, QString path)
+Layout layoutFrom(const QString& path, const QString& gitDirectory, const QString& top)
 {
-    const QStringList both{QStringLiteral("rev-parse"), QStringLiteral("--git-dir"), QStringLiteral("--show-toplevel")};
-    const QStringList gitDirOnly{QStringLiteral("rev-parse"), QStringLiteral("--git-dir")};
-    const QStringList topOnly{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-    QString gitDirectory;
-    QString top;
-    try {
-        const ShellResult result = co_await shell.run(both);
-        const QList<QByteArray> lines = result.stdoutData.split('\n');
-        if (result.succeeded() && lines.size() == 3 && lines[2].isEmpty()) {
-            gitDirectory = QFile::decodeName(lines[0]);
-            top = QFile::decodeName(lines[1]);
-        } else {
-            const ShellResult gitDir = co_await shell.run(gitDirOnly);
-            if (!gitDir.succeeded())
-                co_return std::nullopt;
-            gitDirectory = gitDir.printedPath();
-            const ShellResult topLevel = co_await shell.run(topOnly);
-            if (topLevel.succeeded())
-                top = topLevel.printedPath();
-        }
-    } catch (const GitShellError&) {
-        // A folder that does not exist is not a repository either.
-        co_return std::nullopt;
-    }
     // Linked worktrees keep their state files in their own git directory, not
     // in "<path>/.git", which there is only a pointer file.
     Layout layout{QDir(path).absoluteFilePath(gitDirectory), path};
     if (!top.isEmpty() && QFileInfo(top).canonicalFilePath() != QFileInfo(path).canonicalFilePath())
         layout.root = top;
-    co_return layout;
+    return layout;
 }
 
-// HEAD's branch read from `path`, none when that fails (no repository there).
-QCoro::Task<std::optional<BranchInfo>> readBranchIfAny(GitShell shell)
+// Each asked alone, for where the one call that reads everything could not
+// be understood. None for a folder that is not in a repository.
+QCoro::Task<std::optional<Layout>> readLayoutPiecewise(GitShell shell, QString path)
 {
-    try {
-        co_return co_await RepositoryHead::readCurrentBranch(shell);
-    } catch (const Error&) {
+    const QStringList gitDirOnly{QStringLiteral("rev-parse"), QStringLiteral("--git-dir")};
+    const QStringList topOnly{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    const ShellResult gitDir = co_await shell.run(gitDirOnly);
+    if (!gitDir.succeeded())
         co_return std::nullopt;
+    const ShellResult topLevel = co_await shell.run(topOnly);
+    co_return layoutFrom(path, gitDir.printedPath(), topLevel.succeeded() ? topLevel.printedPath() : QString());
+}
+
+struct Opening {
+    std::optional<Layout> layout;
+    std::optional<BranchInfo> branch;
+};
+
+// The layout and HEAD in one git call in the usual case. Without a working
+// tree, on an unborn branch or where a path holds a line break, that call's
+// output cannot be read: then the layout and HEAD are asked for one by one.
+QCoro::Task<Opening> readLayoutAndHead(GitShell shell, QString path)
+{
+    Opening opening;
+    try {
+        const ShellResult result = co_await shell.run(HeadParser::arguments(true));
+        if (const std::optional<HeadParser::HeadReading> reading = HeadParser::parse(result.stdoutData, true)) {
+            opening.layout = layoutFrom(path, QFile::decodeName(reading->gitDirectory),
+                                        QFile::decodeName(reading->topLevel));
+            opening.branch = RepositoryHead::branchFrom(*reading);
+            co_return opening;
+        }
+        opening.layout = co_await readLayoutPiecewise(shell, path);
+        if (opening.layout)
+            opening.branch = co_await RepositoryHead::readCurrentBranch(shell, UpstreamCounting::off);
+    } catch (const Error&) {
+        // A folder that does not exist is not a repository either.
+        opening.layout.reset();
     }
+    co_return opening;
 }
 
 RepositoryParts partsFor(RepositoryContext context)
@@ -117,38 +121,47 @@ GitRepository::~GitRepository()
 }
 
 QCoro::Task<std::unique_ptr<GitRepository>> GitRepository::open(QString path, std::shared_ptr<GitRunner> runner,
-                                                                 GitNaming naming)
+                                                                 GitNaming naming, UpstreamCounting counting)
 {
     qCInfo(lcGitRepository, "Opening repository at %s", qUtf8Printable(path));
     const GitShell shell(path, runner);
-    // HEAD reads the same from any folder of the working tree: it is read
-    // while the layout is, not after.
-    auto branchRead = readBranchIfAny(shell);
-    const std::optional<Layout> layout = co_await readLayout(shell, path);
-    std::optional<BranchInfo> branch = co_await std::move(branchRead);
-    if (!layout) {
+    // HEAD reads the same from any folder of the working tree, and the count
+    // names the upstream itself: both run while the layout is read.
+    auto countRun = RepositoryHead::countUpstream(shell, counting);
+    Opening opening = co_await readLayoutAndHead(shell, path);
+    const std::optional<AheadBehind> counts = co_await std::move(countRun);
+    if (!opening.layout) {
         qCCritical(lcGitRepository, "Not a git repository: %s", qUtf8Printable(path));
         throw GitRepositoryError::notAGitRepository(path);
     }
+    const Layout& layout = *opening.layout;
+    std::optional<BranchInfo> branch = std::move(opening.branch);
+    RepositoryHead::applyUpstreamCounts(branch, counts);
 
     // Opened from a folder inside the working tree, the repository still is
     // its root: status paths, .gitignore and .gitmodules are relative to it.
-    RepositoryContext context{layout->root, lastPathComponent(layout->root), layout->gitDirectory,
-                              GitShell(layout->root, std::move(runner)), std::move(naming)};
+    RepositoryContext context{layout.root, lastPathComponent(layout.root), layout.gitDirectory,
+                              GitShell(layout.root, std::move(runner)), std::move(naming)};
     const GitShell rootShell = context.shell;
     // A rewrite or pull of a run that was killed is put back first; HEAD is
     // read again when that moved it.
     OperationJournal journal(context);
     if (co_await journal.recoverLeftOver() || !branch)
-        branch = co_await RepositoryHead::readCurrentBranch(rootShell);
-    const RepositoryState state = co_await RepositoryHead::readRepositoryState(rootShell.runner(), layout->gitDirectory);
+        branch = co_await RepositoryHead::readCurrentBranch(rootShell, counting);
+    const RepositoryState state = co_await RepositoryHead::readRepositoryState(rootShell.runner(), layout.gitDirectory);
 
     std::unique_ptr<GitRepository> repository(new GitRepository(std::move(context)));
+    repository->m_parts.head->setUpstreamCounting(counting);
     repository->m_parts.head->publishOpened(std::move(branch), state);
     const QString branchName = repository->currentBranch() ? repository->currentBranch()->name : QStringLiteral("HEAD");
     qCInfo(lcGitRepository, "Repository opened: %s on %s [state: %s]", repository->context().logName().constData(),
            qUtf8Printable(branchName), qUtf8Printable(repositoryStateDisplayName(state)));
     co_return repository;
+}
+
+QCoro::Task<void> GitRepository::startCountingUpstream()
+{
+    return m_parts.head->startCountingUpstream();
 }
 
 QCoro::Task<void> GitRepository::refreshState()

@@ -33,8 +33,11 @@ class GitRepository : public QObject, public GitRepositoryProtocol {
 
 public:
     // Fails with GitRepositoryError::notAGitRepository when `path` is not in a repository.
+    // With counting on, the current branch carries its ahead/behind counts
+    // from the start (see startCountingUpstream).
     static QCoro::Task<std::unique_ptr<GitRepository>> open(QString path, std::shared_ptr<GitRunner> runner,
-                                                            GitNaming naming = GitNaming());
+                                                            GitNaming naming = GitNaming(),
+                                                            UpstreamCounting counting = UpstreamCounting::off);
     ~GitRepository() override;
 
     const RepositoryContext& context() const { return m_parts.context; }
@@ -61,6 +64,10 @@ public:
     SubmoduleCommands& submodule() override { return *m_submodule; }
     WorktreeCommands& worktree() override { return *m_worktree; }
     LfsCommands& lfs() override { return *m_lfs; }
+
+    // For when something starts showing the current branch's ahead/behind
+    // counts: they are counted now and at every later read.
+    QCoro::Task<void> startCountingUpstream();
 
     QCoro::Task<void> refreshState() override;
     QCoro::Task<std::optional<GitVersion>> gitVersion() override;

@@ -1,6 +1,7 @@
 #include "Repository/RepositoryHead.h"
 
 #include "Core/Logging.h"
+#include "Parsers/HeadParser.h"
 #include "Parsers/RefParser.h"
 #include "Repository/RebaseScratchFolders.h"
 
@@ -41,7 +42,46 @@ QByteArray stateName(RepositoryState state)
 
 RepositoryHead::RepositoryHead(RepositoryContext context) : m_context(std::move(context)) {}
 
-QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShell shell)
+BranchInfo RepositoryHead::branchFrom(const HeadParser::HeadReading& reading)
+{
+    BranchInfo branch;
+    branch.isHEAD = true;
+    branch.targetSHA = reading.sha;
+    if (reading.symbolicName == QLatin1String("HEAD")) {
+        branch.id = QStringLiteral("HEAD");
+        branch.name = QStringLiteral("HEAD");
+        return branch;
+    }
+    branch.id = reading.symbolicName;
+    branch.name = branch.id.startsWith(QLatin1String("refs/heads/")) ? branch.id.mid(11) : branch.id;
+    branch.isLocal = true;
+    branch.upstream = reading.upstream;
+    return branch;
+}
+
+void RepositoryHead::applyUpstreamCounts(std::optional<BranchInfo>& branch, const std::optional<AheadBehind>& counts)
+{
+    if (!branch || !branch->upstream || !counts)
+        return;
+    branch->ahead = counts->ahead;
+    branch->behind = counts->behind;
+}
+
+QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShell shell, UpstreamCounting counting)
+{
+    // The count names the upstream itself, so it need not wait for the read.
+    auto countRun = countUpstream(shell, counting);
+    const ShellResult head = co_await shell.run(HeadParser::arguments(false));
+    std::optional<BranchInfo> branch;
+    if (const std::optional<HeadParser::HeadReading> reading = HeadParser::parse(head.stdoutData, false))
+        branch = branchFrom(*reading);
+    else
+        branch = co_await readCurrentBranchPiecewise(shell);
+    applyUpstreamCounts(branch, co_await std::move(countRun));
+    co_return branch;
+}
+
+QCoro::Task<BranchInfo> RepositoryHead::readCurrentBranchPiecewise(GitShell shell)
 {
     const QStringList symbolicRef{QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")};
     const QStringList headSHA{QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
@@ -55,27 +95,31 @@ QCoro::Task<std::optional<BranchInfo>> RepositoryHead::readCurrentBranch(GitShel
     const ShellResult sha = co_await std::move(shaRun);
     const ShellResult upstream = co_await std::move(upstreamRun);
 
-    BranchInfo branch;
-    branch.isHEAD = true;
-    // An unborn branch has no commit yet: rev-parse fails and the SHA stays empty.
-    branch.targetSHA = sha.succeeded() ? firstLine(sha) : QString();
-    if (!symbolic.succeeded()) {
-        branch.id = QStringLiteral("HEAD");
-        branch.name = QStringLiteral("HEAD");
-        co_return branch;
-    }
-    branch.id = firstLine(symbolic);
-    branch.name = branch.id.startsWith(QLatin1String("refs/heads/")) ? branch.id.mid(11) : branch.id;
-    branch.isLocal = true;
+    HeadParser::HeadReading reading;
+    // An unborn branch has no commit yet: rev-parse fails (or, in a bare
+    // repository, echoes "HEAD") and the SHA stays empty.
+    const QString printed = firstLine(sha);
+    reading.sha = sha.succeeded() && HeadParser::isObjectName(printed.toLatin1()) ? printed : QString();
+    reading.symbolicName = symbolic.succeeded() ? firstLine(symbolic) : QStringLiteral("HEAD");
+    if (symbolic.succeeded() && upstream.succeeded() && !firstLine(upstream).isEmpty())
+        reading.upstream = firstLine(upstream);
+    co_return branchFrom(reading);
+}
 
-    if (!upstream.succeeded() || firstLine(upstream).isEmpty())
-        co_return branch;
-    branch.upstream = firstLine(upstream);
-    if (const std::optional<AheadBehind> counts = co_await countAgainst(shell, *branch.upstream)) {
-        branch.ahead = counts->ahead;
-        branch.behind = counts->behind;
+QCoro::Task<std::optional<AheadBehind>> RepositoryHead::countUpstream(GitShell shell, UpstreamCounting counting)
+{
+    if (counting == UpstreamCounting::off)
+        co_return std::nullopt;
+    try {
+        const ShellResult counts = co_await shell.run(
+            RefParser::leftRightCountArguments(QStringLiteral("HEAD"), QStringLiteral("@{upstream}")));
+        // Detached, unborn or without an upstream: nothing to count against.
+        if (!counts.succeeded())
+            co_return std::nullopt;
+        co_return RefParser::parseLeftRightCount(counts.stdoutData);
+    } catch (const Error&) {
+        co_return std::nullopt;
     }
-    co_return branch;
 }
 
 QCoro::Task<std::optional<AheadBehind>> RepositoryHead::readUpstreamCounts(GitShell shell)
@@ -117,6 +161,14 @@ QCoro::Task<RepositoryState> RepositoryHead::readState() const
     return readRepositoryState(m_context.shell.runner(), m_context.gitDirectory);
 }
 
+QCoro::Task<void> RepositoryHead::startCountingUpstream()
+{
+    if (m_upstreamCounting == UpstreamCounting::on)
+        co_return;
+    m_upstreamCounting = UpstreamCounting::on;
+    co_await refreshCurrentBranch();
+}
+
 void RepositoryHead::publishOpened(std::optional<BranchInfo> branch, RepositoryState state)
 {
     publishCurrentBranch(std::move(branch));
@@ -128,7 +180,7 @@ QCoro::Task<std::optional<RepositoryHead::Reading>> RepositoryHead::readCurrent(
     const auto alive = shared_from_this();
     const quint64 generation = ++m_generation;
     Reading reading;
-    reading.branch = co_await readCurrentBranch(m_context.shell);
+    reading.branch = co_await readCurrentBranch(m_context.shell, m_upstreamCounting);
     reading.state = co_await readState();
     if (m_closed || generation != m_generation)
         co_return std::nullopt;
@@ -176,7 +228,7 @@ QCoro::Task<void> RepositoryHead::refreshCurrentBranch()
 {
     const auto alive = shared_from_this();
     const quint64 generation = ++m_generation;
-    std::optional<BranchInfo> branch = co_await readCurrentBranch(m_context.shell);
+    std::optional<BranchInfo> branch = co_await readCurrentBranch(m_context.shell, m_upstreamCounting);
     if (!m_closed && generation == m_generation)
         publishCurrentBranch(std::move(branch));
 }

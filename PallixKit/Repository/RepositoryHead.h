@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parsers/HeadParser.h"
 #include "Records/AheadBehind.h"
 #include "Records/BranchInfo.h"
 #include "Records/RepositoryState.h"
@@ -12,6 +13,10 @@
 #include <optional>
 
 namespace pallix {
+
+// Counting the current branch's commits ahead of and behind its upstream walks
+// their divergence; it is done only while something shows the counts.
+enum class UpstreamCounting { off, on };
 
 // The current branch and the operation in progress of one repository, as last
 // read, published on the interface thread. Shared by the repository and every
@@ -50,13 +55,25 @@ public:
     // and removed once no rebase is in progress any more.
     QCoro::Task<void> keepScratchUntilRebaseEnds(QString folder);
 
+    // From now on every read of the current branch counts ahead/behind; the
+    // first count is published before this returns.
+    QCoro::Task<void> startCountingUpstream();
+    void setUpstreamCounting(UpstreamCounting counting) { m_upstreamCounting = counting; }
+
     // Nothing is published any more: the repository was closed.
     void close() { m_closed = true; }
 
     // The first publication, while opening.
     void publishOpened(std::optional<BranchInfo> branch, RepositoryState state);
 
-    static QCoro::Task<std::optional<BranchInfo>> readCurrentBranch(GitShell shell);
+    // HEAD's commit, branch and upstream in one git call (several where HEAD
+    // is unborn), with the counts counted alongside when asked for.
+    static QCoro::Task<std::optional<BranchInfo>> readCurrentBranch(GitShell shell, UpstreamCounting counting);
+    static BranchInfo branchFrom(const HeadParser::HeadReading& reading);
+    // Ahead/behind against `@{upstream}`; none when off, or when HEAD has no
+    // upstream to count against.
+    static QCoro::Task<std::optional<AheadBehind>> countUpstream(GitShell shell, UpstreamCounting counting);
+    static void applyUpstreamCounts(std::optional<BranchInfo>& branch, const std::optional<AheadBehind>& counts);
     static QCoro::Task<RepositoryState> readRepositoryState(std::shared_ptr<GitRunner> runner, QString gitDirectory);
     // HEAD against its upstream; none when the current branch has no upstream.
     static QCoro::Task<std::optional<AheadBehind>> readUpstreamCounts(GitShell shell);
@@ -72,6 +89,7 @@ private:
         std::optional<BranchInfo> branch;
         RepositoryState state = RepositoryState::normal;
     };
+    static QCoro::Task<BranchInfo> readCurrentBranchPiecewise(GitShell shell);
     // Reads both; none when a newer read started meanwhile or the repository closed.
     QCoro::Task<std::optional<Reading>> readCurrent();
     // Publishes; returns the state published before.
@@ -83,6 +101,7 @@ private:
     RepositoryContext m_context;
     std::optional<BranchInfo> m_currentBranch;
     RepositoryState m_repositoryState = RepositoryState::normal;
+    UpstreamCounting m_upstreamCounting = UpstreamCounting::off;
     quint64 m_generation = 0;
     bool m_closed = false;
 };

@@ -129,10 +129,8 @@ TEST(GitRepositoryRemotes, SyncVectors)
     const QStringList upstreamProbe = words("rev-parse --symbolic-full-name @{u}");
     const QStringList counts = words("rev-list --left-right --count HEAD...refs/remotes/origin/main");
     const QList<Call> branchReadWithUpstream = {
-        {words("symbolic-ref --quiet HEAD"), 0, QStringLiteral("refs/heads/main\n")},
-        {words("rev-parse HEAD"), 0, QString(40, QLatin1Char('a'))},
-        {upstreamProbe, 0, upstreamRef},
-        {counts, 0, QStringLiteral("1\t0\n")},
+        {words("rev-parse HEAD --symbolic-full-name HEAD @{upstream}"), 0,
+         RepositoryOnRecorder::headLines(QStringLiteral("main")) + upstreamRef},
     };
     QList<Call> diverged = {{upstreamProbe, 0, upstreamRef}, {counts, 0, QStringLiteral("1\t2\n")},
                             {words("pull --rebase")}};

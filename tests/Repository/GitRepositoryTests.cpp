@@ -51,7 +51,8 @@ TEST(GitRepositoryOpening, ReadsTheCurrentBranch)
     const QString first = repo.commitFile(QStringLiteral("a"), "1\n", QStringLiteral("one"));
     repo.addRemote();
     repo.commitFile(QStringLiteral("a"), "2\n", QStringLiteral("two"));
-    std::unique_ptr<GitRepository> ahead = openRepository(repo);
+    std::unique_ptr<GitRepository> ahead = waitForTask(
+        GitRepository::open(repo.path(), repo.runner(), GitNaming(), UpstreamCounting::on));
     const BranchInfo& main = *ahead->currentBranch();
     EXPECT_EQ(main.id, QStringLiteral("refs/heads/main"));
     EXPECT_EQ(main.targetSHA, repo.head());
@@ -59,6 +60,16 @@ TEST(GitRepositoryOpening, ReadsTheCurrentBranch)
     EXPECT_EQ(main.ahead, 1);
     EXPECT_EQ(main.behind, 0);
     EXPECT_TRUE(main.isLocal && main.isHEAD);
+
+    // Counted only once something shows the counts, and then on every read.
+    std::unique_ptr<GitRepository> uncounted = openRepository(repo);
+    EXPECT_EQ(uncounted->currentBranch()->upstream, QStringLiteral("refs/remotes/origin/main"));
+    EXPECT_EQ(uncounted->currentBranch()->ahead, 0);
+    waitForTask(uncounted->startCountingUpstream());
+    EXPECT_EQ(uncounted->currentBranch()->ahead, 1);
+    repo.commitFile(QStringLiteral("a"), "3\n", QStringLiteral("three"));
+    waitForTask(uncounted->refreshState());
+    EXPECT_EQ(uncounted->currentBranch()->ahead, 2);
 
     repo.checkout(first);
     std::unique_ptr<GitRepository> detached = openRepository(repo);

@@ -60,7 +60,7 @@ TEST(RepositoryLifetime, ClosingWhileARefreshRunsPublishesNothing)
 {
     TwoBranches fixture;
     auto gate = std::make_shared<Gate>();
-    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
+    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("rev-parse"), gate);
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(fixture.repo.path(), runner));
     runner->holding = true;
     QCoro::Task<void> refresh = repository->refreshState();
@@ -73,7 +73,7 @@ TEST(RepositoryLifetime, AStaleRefreshIsDropped)
 {
     TwoBranches fixture;
     auto gate = std::make_shared<Gate>();
-    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("symbolic-ref"), gate);
+    auto runner = std::make_shared<HoldingGitRunner>(fixture.repo.runner(), QStringLiteral("rev-parse"), gate);
     std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(fixture.repo.path(), runner));
 
     // The first refresh reads "main" and is held back ...

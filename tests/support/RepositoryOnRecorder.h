@@ -17,6 +17,8 @@ struct RepositoryOnRecorder {
     RepositoryOnRecorder();
     // Expects the calls that re-read the current branch (after checkout, commit, reset).
     void expectCurrentBranchRead(const QString& branch = QStringLiteral("main"));
+    // What `rev-parse HEAD --symbolic-full-name HEAD` prints on `branch`.
+    static QString headLines(const QString& branch);
 };
 
 }  // namespace pallix::test
