@@ -61,10 +61,12 @@ try:
     reads = [
         ("state", ["state"], "rev-parse"),
         ("branches", ["branches"], "for-each-ref"),
-        ("remotes", ["remotes"], None),
+        ("remotes", ["remotes"], "remote"),
         ("worktrees", ["worktrees"], "worktree"),
-        ("stashes", ["stashes"], None),
-        ("reflog", ["reflog"], None),
+        # `stash list` runs `log -g` as a child of its own: the pair is the
+        # whole `stash list`.
+        ("stashes", ["stashes"], "stash"),
+        ("reflog", ["reflog"], "reflog"),
         ("status", ["status"], "status"),
         ("diff PATH (small)", ["diff", small], "diff"),
         ("diff PATH (100,000 lines)", ["diff", large], "diff"),
@@ -75,7 +77,7 @@ try:
     for label, arguments, subcommand in reads:
         calls = traced_git_calls(arguments)
         # The command's own call: the named one, else the last one started.
-        own = [c for c in calls if subcommand and c[0] == subcommand] or calls[-1:]
+        own = [c for c in calls if c[0] == subcommand] or calls[-1:]
         jobs[label] = [cli, "-C", work, *arguments]
         jobs["git " + label] = ["git", *own[-1]]
         pairs.append((label, len(calls)))

@@ -32,6 +32,21 @@ QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
     co_return entry.value_or(StatusEntry{path, path, FileStatus::unmodified, FileStatus::unmodified});
 }
 
+// Only an untracked file is diffed differently (against nothing), and only
+// the unstaged side needs to know: the usual diff runs while the status is
+// read, and is replaced for an untracked file.
+QCoro::Task<DiffResult> diffOfPath(GitRepository& repository, QString path, bool staged, bool ignoreWhitespace)
+{
+    const StatusEntry asTracked{path, path, FileStatus::unmodified, FileStatus::unmodified};
+    QCoro::Task<DiffResult> trackedRun = repository.diff().diff(asTracked, staged, ignoreWhitespace);
+    if (staged)
+        co_return co_await std::move(trackedRun);
+    const StatusEntry entry = co_await statusEntry(repository, path);
+    if (entry.workdirStatus != FileStatus::untracked)
+        co_return co_await std::move(trackedRun);
+    co_return co_await repository.diff().diff(entry, staged, ignoreWhitespace);
+}
+
 }  // namespace
 
 QCoro::Task<int> diffCommand(CliContext& context)
@@ -41,8 +56,7 @@ QCoro::Task<int> diffCommand(CliContext& context)
     const QString path = requireArgument(context, "diff PATH [--staged] [--ignore-whitespace]");
     context.expectNoMoreArguments();
     const std::unique_ptr<GitRepository> repository = co_await openRepository(context);
-    const StatusEntry entry = co_await statusEntry(*repository, path);
-    printValue(context, co_await repository->diff().diff(entry, staged, ignoreWhitespace));
+    printValue(context, co_await diffOfPath(*repository, path, staged, ignoreWhitespace));
     co_return 0;
 }
 
