@@ -14,10 +14,20 @@ constexpr qsizetype flushSize = 256 * 1024;
 
 void JsonArrayPrinter::add(const QJsonValue& record)
 {
+    beginRecord();
+    JsonText::appendCompact(m_pending, record);
+    endRecord();
+}
+
+void JsonArrayPrinter::beginRecord()
+{
     if (!m_empty)
         m_pending.append(',');
     m_empty = false;
-    JsonText::appendCompact(m_pending, record);
+}
+
+void JsonArrayPrinter::endRecord()
+{
     if (m_pending.size() >= flushSize) {
         m_context.printBytes(m_pending);
         m_pending.resize(0);  // keeps the buffer for the next records

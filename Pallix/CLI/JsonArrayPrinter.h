@@ -19,10 +19,21 @@ public:
     JsonArrayPrinter& operator=(const JsonArrayPrinter&) = delete;
 
     void add(const QJsonValue& record);
+    // A record written straight into the text by `write(QByteArray&)`.
+    template <typename Write>
+    void addWritten(Write&& write)
+    {
+        beginRecord();
+        write(m_pending);
+        endRecord();
+    }
     // Closes the array (an empty one when nothing was added) and prints the rest.
     void finish();
 
 private:
+    void beginRecord();
+    void endRecord();
+
     CliContext& m_context;
     QByteArray m_pending = "[";
     bool m_empty = true;

@@ -1,8 +1,11 @@
 #include "JsonText.h"
 
+#include "Core/LosslessUtf8.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pallix::cli::JsonText {
@@ -67,6 +70,21 @@ void appendString(QByteArray& out, const QString& text)
     }
     *at++ = '"';
     out.resize(at - out.constData());
+}
+
+// The common case, text all printable ASCII, is copied as it is; anything
+// else goes through the decoded string so that escapes come out the same.
+void appendUtf8String(QByteArray& out, QByteArrayView text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c != '"' && c != '\\';  // bytes from 0x80 on are negative
+    });
+    if (!plain) {
+        appendString(out, LosslessUtf8::decode(text));
+        return;
+    }
+    out.reserve(out.size() + text.size() + 2);
+    out.append('"').append(text).append('"');
 }
 
 void appendNumber(QByteArray& out, double number)
@@ -135,6 +153,54 @@ QByteArray compact(const QJsonValue& value)
 void appendCompact(QByteArray& out, const QJsonValue& value)
 {
     appendValue(out, value);
+}
+
+ObjectWriter::ObjectWriter(QByteArray& out) : m_out(out)
+{
+    m_out.append('{');
+}
+
+void ObjectWriter::key(QLatin1StringView name)
+{
+    if (!m_first)
+        m_out.append(',');
+    m_first = false;
+    m_out.append('"').append(name.data(), name.size()).append("\":");
+}
+
+void ObjectWriter::string(QLatin1StringView name, const QString& value)
+{
+    key(name);
+    appendString(m_out, value);
+}
+
+void ObjectWriter::utf8String(QLatin1StringView name, QByteArrayView value)
+{
+    key(name);
+    appendUtf8String(m_out, value);
+}
+
+void ObjectWriter::boolean(QLatin1StringView name, bool value)
+{
+    key(name);
+    m_out.append(value ? "true" : "false");
+}
+
+void ObjectWriter::strings(QLatin1StringView name, const QStringList& values)
+{
+    key(name);
+    m_out.append('[');
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            m_out.append(',');
+        appendString(m_out, values[i]);
+    }
+    m_out.append(']');
+}
+
+void ObjectWriter::finish()
+{
+    m_out.append('}');
 }
 
 }  // namespace pallix::cli::JsonText

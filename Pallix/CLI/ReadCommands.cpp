@@ -59,7 +59,7 @@ QCoro::Task<void> printLogStreamed(CliContext& context, GitRepository& repositor
         const qsizetype skipped = std::min(toSkip, batch.size());
         toSkip -= skipped;
         for (qsizetype i = skipped; i < batch.size() && left > 0; ++i, --left)
-            printer.add(toJson(batch[i]));
+            printer.addWritten([&commit = batch[i]](QByteArray& out) { appendJson(out, commit); });
     }
     // git need not list the rest.
     stream->stop();

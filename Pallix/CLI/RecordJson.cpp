@@ -1,5 +1,7 @@
 #include "RecordJson.h"
 
+#include "JsonText.h"
+
 namespace pallix::cli {
 
 namespace {
@@ -34,7 +36,7 @@ QJsonObject toJson(const CommitInfo& commit)
 {
     QJsonObject object{
         {QStringLiteral("id"), commit.id},
-        {QStringLiteral("message"), commit.message},
+        {QStringLiteral("message"), commit.message()},
         {QStringLiteral("summary"), commit.summary},
         {QStringLiteral("authorName"), commit.authorName},
         {QStringLiteral("authorEmail"), commit.authorEmail},
@@ -47,6 +49,26 @@ QJsonObject toJson(const CommitInfo& commit)
     };
     insertOptional(object, QStringLiteral("body"), commit.body());
     return object;
+}
+
+void appendJson(QByteArray& out, const CommitInfo& commit)
+{
+    // In toJson's keys' order.
+    JsonText::ObjectWriter object(out);
+    object.string(QLatin1StringView("authorDate"), isoDate(commit.authorDate));
+    object.string(QLatin1StringView("authorEmail"), commit.authorEmail);
+    object.string(QLatin1StringView("authorName"), commit.authorName);
+    if (const std::optional<QString> body = commit.body())
+        object.string(QLatin1StringView("body"), *body);
+    object.string(QLatin1StringView("committerDate"), isoDate(commit.committerDate));
+    object.string(QLatin1StringView("committerEmail"), commit.committerEmail);
+    object.string(QLatin1StringView("committerName"), commit.committerName);
+    object.string(QLatin1StringView("id"), commit.id);
+    object.boolean(QLatin1StringView("isSigned"), commit.isSigned);
+    object.utf8String(QLatin1StringView("message"), commit.messageUtf8);
+    object.strings(QLatin1StringView("parentIDs"), commit.parentIDs);
+    object.string(QLatin1StringView("summary"), commit.summary);
+    object.finish();
 }
 
 QJsonObject toJson(const BranchInfo& branch)

@@ -33,6 +33,8 @@ namespace pallix::cli {
 QString isoDate(const QDateTime& date);
 
 QJsonObject toJson(const CommitInfo& commit);
+// The text of toJson(commit), written straight into `out`.
+void appendJson(QByteArray& out, const CommitInfo& commit);
 QJsonObject toJson(const BranchInfo& branch);
 QJsonObject toJson(const TagInfo& tag);
 QJsonObject toJson(const RemoteInfo& remote);

@@ -102,7 +102,7 @@ QString toTable(const CommitInfo& commit)
         {QStringLiteral("signed"), commit.isSigned ? QStringLiteral("yes") : QStringLiteral("no")},
     };
     QString text = alignedColumns(rows) + QLatin1Char('\n');
-    for (const QString& line : commit.message.split(QLatin1Char('\n')))
+    for (const QString& line : commit.message().split(QLatin1Char('\n')))
         text += (line.isEmpty() ? QString() : QStringLiteral("    ") + line) + QLatin1Char('\n');
     return text;
 }

@@ -44,14 +44,14 @@ bool isSignedLetter(QByteArrayView letter)
 }
 
 // The summary, and the body after a blank line when there is one, in a
-// string of exactly that size: a full history holds tens of thousands.
-QString fullMessage(const QString& summary, QStringView body)
+// buffer of exactly that size: a full history holds tens of thousands.
+QByteArray fullMessage(QByteArrayView summary, QByteArrayView body)
 {
-    if (body.isEmpty())
-        return summary;
-    QString message;
-    message.reserve(summary.size() + 2 + body.size());
-    message.append(summary).append(QLatin1String("\n\n")).append(body);
+    QByteArray message;
+    message.reserve(summary.size() + (body.isEmpty() ? 0 : 2 + body.size()));
+    message.append(summary);
+    if (!body.isEmpty())
+        message.append("\n\n").append(body);
     return message;
 }
 
@@ -66,7 +66,7 @@ std::optional<CommitInfo> commitFromFields(const QByteArrayView* fields, CommitT
     CommitInfo commit;
     commit.id = cache.commitID(fields[0]);
     commit.summary = utf8(fields[1]);
-    commit.message = fullMessage(commit.summary, QStringView(utf8(fields[2])).trimmed());
+    commit.messageUtf8 = fullMessage(fields[1], fields[2].trimmed());
     commit.authorName = cache.person(fields[3]);
     commit.authorEmail = cache.person(fields[4]);
     commit.authorDate = std::move(*authorDate);

@@ -173,7 +173,7 @@ QList<CommitInfo> HistoryViewModel::filteredCommits() const
         return m_commits;
     QList<CommitInfo> shown;
     for (const CommitInfo& commit : m_commits) {
-        if (commit.id.startsWith(query) || commit.message.toLower().contains(query)
+        if (commit.id.startsWith(query) || commit.message().toLower().contains(query)
             || commit.authorName.toLower().contains(query) || commit.authorEmail.toLower().contains(query))
             shown.append(commit);
     }

@@ -103,6 +103,30 @@ void separatorBytesInMessages(TempRepo& repo)
               ids.mid(0, ids.size() - 1));
 }
 
+// The streamed listing writes each commit straight into the text, which must
+// be exactly what the commit's JSON object gives: text that is not ASCII as
+// UTF-8, quotes, backslashes and control characters escaped.
+void messagesOfEveryKind(TempRepo& repo)
+{
+    for (const QByteArray& message : {QByteArray("caf\xe9 \"quoted\" back\\slash\n\n\ttabbed \xf0\x9f\x99\x82 body\n"),
+                                      QByteArray("plain summary\n"), QByteArray("na\xc3\xafve\n\nbody\x7f with\rreturn\n")}) {
+        repo.writeFile(QStringLiteral("a.txt"), message);
+        repo.git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-a"), QStringLiteral("-F"),
+                  QStringLiteral("-")},
+                 message);
+    }
+    const auto json = [&repo](const QStringList& command) {
+        return test::runCli(QStringList{QStringLiteral("-C"), repo.path(), QStringLiteral("--json")} + command,
+                            repo.isolatedEnvironment())
+            .out;
+    };
+    const QByteArray streamed = json({QStringLiteral("log")});
+    EXPECT_EQ(streamed, json({QStringLiteral("log"), QStringLiteral("--branch"), QStringLiteral("main")}));
+    EXPECT_TRUE(streamed.contains("\"message\":\"na\xc3\xafve\\n\\nbody\x7f with\\rreturn\""));
+    // git takes a message that is not UTF-8 for Latin-1 and converts it.
+    EXPECT_TRUE(streamed.contains("caf\xc3\xa9 \\\"quoted\\\" back\\\\slash"));
+}
+
 // git's short forms are "heads/x" and "tags/x" when both exist.
 void branchAndTagOfOneName(TempRepo& repo)
 {
@@ -236,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OddCase{"farDatesAndZones", &farDatesAndZones},
                     OddCase{"annotatedTagAsRevision", &annotatedTagAsRevision},
                     OddCase{"lineBreakInTheRepositoryFolder", &lineBreakInTheRepositoryFolder},
-                    OddCase{"pathThatIsNotUtf8", &pathThatIsNotUtf8}),
+                    OddCase{"pathThatIsNotUtf8", &pathThatIsNotUtf8},
+                    OddCase{"messagesOfEveryKind", &messagesOfEveryKind}),
     [](const testing::TestParamInfo<OddCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

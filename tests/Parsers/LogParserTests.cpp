@@ -31,9 +31,7 @@ CommitInfo commit(const char* sha, const char* summary, std::optional<QString> b
     CommitInfo c;
     c.id = QString::fromLatin1(sha);
     c.summary = QString::fromUtf8(summary);
-    c.message = c.summary;
-    if (body)
-        c.message += QStringLiteral("\n\n") + *body;
+    c.setMessage(body ? c.summary + QStringLiteral("\n\n") + *body : c.summary);
     c.authorName = QStringLiteral("Ann Author");
     c.authorEmail = QStringLiteral("ann@example.com");
     c.authorDate = utc("2024-03-01T09:00:00Z");

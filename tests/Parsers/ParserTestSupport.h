@@ -92,7 +92,7 @@ inline void PrintTo(const StatusEntry& value, std::ostream* out)
 
 inline void PrintTo(const CommitInfo& value, std::ostream* out)
 {
-    *out << "CommitInfo{" PALLIX_PRINT_FIELD(id) PALLIX_PRINT_FIELD(message) PALLIX_PRINT_FIELD(summary)
+    *out << "CommitInfo{" PALLIX_PRINT_FIELD(id) << " message=" << testprint::text(value.message()) PALLIX_PRINT_FIELD(summary)
         PALLIX_PRINT_FIELD(authorName) PALLIX_PRINT_FIELD(authorEmail)
             PALLIX_PRINT_FIELD(authorDate) PALLIX_PRINT_FIELD(committerName) PALLIX_PRINT_FIELD(committerEmail)
                 PALLIX_PRINT_FIELD(committerDate) PALLIX_PRINT_FIELD(parentIDs) PALLIX_PRINT_FIELD(isSigned)

@@ -207,7 +207,7 @@ TEST_P(ParsersAgainstGit, HistoryComparisonAndNumstat)
     EXPECT_EQ(top.id, feature);
     EXPECT_EQ(top.summary, QString::fromUtf8("Feature w\xc3\xa4rk"));
     EXPECT_EQ(top.body(), QStringLiteral("Why it matters\n\n  - indented detail"));
-    EXPECT_EQ(top.message, QString::fromUtf8("Feature w\xc3\xa4rk\n\nWhy it matters\n\n  - indented detail"));
+    EXPECT_EQ(top.message(), QString::fromUtf8("Feature w\xc3\xa4rk\n\nWhy it matters\n\n  - indented detail"));
     EXPECT_EQ(top.authorName, QString::fromUtf8("Ann \xc3\x85uthor"));
     EXPECT_EQ(top.committerEmail, QStringLiteral("carl@example.com"));
     EXPECT_EQ(top.authorDate, utc("2024-03-01T11:00:00Z"));

@@ -149,7 +149,7 @@ TEST(GitRepositoryCommits, CommitAndAmendOnARealRepository)
     EXPECT_EQ(amended.id, repo.head());
     EXPECT_NE(amended.id, made.id);
     EXPECT_EQ(amended.parentIDs, QStringList{base});
-    EXPECT_EQ(amended.message, QStringLiteral("Change a, amended"));
+    EXPECT_EQ(amended.message(), QStringLiteral("Change a, amended"));
     EXPECT_EQ(repository->currentBranch()->targetSHA, amended.id);
 
     // Nothing staged: git says why on standard output only.

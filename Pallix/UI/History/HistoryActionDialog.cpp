@@ -35,7 +35,7 @@ QString squashedMessage(const HistoryAction& action)
 {
     QStringList messages;
     for (const CommitInfo& commit : action.commits)
-        messages.append(commit.message.trimmed());
+        messages.append(commit.message().trimmed());
     return messages.join(QStringLiteral("\n\n"));
 }
 
@@ -122,7 +122,7 @@ HistoryActionDialog::HistoryActionDialog(const HistoryAction& action, const QStr
     case Kind::squashCommits:
         m_message = new QPlainTextEdit(this);
         m_message->setObjectName(QStringLiteral("messageField"));
-        m_message->setPlainText(action.kind == Kind::reword ? action.commits.value(0).message.trimmed()
+        m_message->setPlainText(action.kind == Kind::reword ? action.commits.value(0).message().trimmed()
                                                             : squashedMessage(action));
         m_message->setMinimumSize(480, 160);
         layout->addWidget(m_message, 1);

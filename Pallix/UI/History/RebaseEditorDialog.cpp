@@ -162,7 +162,7 @@ void RebaseEditorDialog::setSelectedAction(RebaseAction action)
         // A reword starts from the commit's own message, which is valid as it is.
         const RebaseStep& step = m_plan.steps()[row];
         if (action == RebaseAction::reword && !step.message)
-            m_plan.setMessage(row, m_plan.commit(step).value_or(CommitInfo()).message.trimmed());
+            m_plan.setMessage(row, m_plan.commit(step).value_or(CommitInfo()).message().trimmed());
     }
     showCurrentStep();
 }
@@ -210,7 +210,7 @@ void RebaseEditorDialog::showCurrentStep()
     m_messageLabel->setVisible(reword);
     m_message->setVisible(reword);
     if (reword) {
-        const QString message = step->message.value_or(m_plan.commit(*step).value_or(CommitInfo()).message.trimmed());
+        const QString message = step->message.value_or(m_plan.commit(*step).value_or(CommitInfo()).message().trimmed());
         if (m_message->toPlainText().trimmed() != message)
             m_message->setPlainText(message);
     }

@@ -39,7 +39,7 @@ QVariant RebasePlanModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return QString(rebaseActionName(step.action) + QLatin1Char(' ') + step.sha.left(7) + QLatin1Char(' ')
                        + m_plan.commit(step).value_or(CommitInfo()).summary);
-    case Qt::ToolTipRole: return m_plan.commit(step).value_or(CommitInfo()).message;
+    case Qt::ToolTipRole: return m_plan.commit(step).value_or(CommitInfo()).message();
     default: return {};
     }
 }

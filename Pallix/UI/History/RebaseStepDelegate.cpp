@@ -82,7 +82,7 @@ void RebaseStepDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         subjectColor = option.palette.color(QPalette::PlaceholderText);
     painter->setPen(subjectColor);
     QString subject = commit.summary;
-    if (step.action == RebaseAction::reword && step.message && step.message->trimmed() != commit.message.trimmed())
+    if (step.action == RebaseAction::reword && step.message && step.message->trimmed() != commit.message().trimmed())
         subject = QStringLiteral("%1  →  %2").arg(commit.summary, step.message->section(QLatin1Char('\n'), 0, 0));
     const int width = rect.right() - left;
     painter->drawText(QRect(left, rect.top(), width, rect.height()), Qt::AlignVCenter,
