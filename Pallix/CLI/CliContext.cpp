@@ -122,7 +122,11 @@ void CliContext::expectNoMoreArguments() const
 void CliContext::print(const QString& text)
 {
     // Bytes of names that were not UTF-8 go out as git gave them.
-    QByteArray bytes = LosslessUtf8::encode(text);
+    print(LosslessUtf8::encode(text));
+}
+
+void CliContext::print(QByteArray bytes)
+{
     if (!bytes.endsWith('\n'))
         bytes.append('\n');
     printBytes(bytes);

@@ -54,6 +54,8 @@ public:
     void expectNoMoreArguments() const;
 
     void print(const QString& text);
+    // Text already encoded, printed as it is, with a line break at the end.
+    void print(QByteArray bytes);
     void printJson(const QJsonObject& object);
     void printJson(const QJsonArray& array);
     // The bytes as they are (a patch of a file that is not UTF-8 must still apply).

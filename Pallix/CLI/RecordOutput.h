@@ -16,7 +16,7 @@ void printValue(CliContext& context, const Value& value)
         context.printJson(toJson(value));
         return;
     }
-    const QString table = toTable(value);
+    const auto table = toTable(value);
     if (!table.isEmpty())
         context.print(table);
 }
@@ -30,7 +30,7 @@ void printValue(CliContext& context, const QList<Record>& records)
         printJsonArray(context, records);
         return;
     }
-    const QString table = toTable(records);
+    const auto table = toTable(records);
     if (!table.isEmpty())
         context.print(table);
 }

@@ -2,11 +2,29 @@
 
 #include <QDateTime>
 
+#include "Core/LosslessUtf8.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace pallix::cli {
 
 namespace {
+
+constexpr int lineNumberWidth = 5;
+
+// Right-aligned in its column, as QString::rightJustified gives it; blank
+// where the line has no number on that side.
+void appendLineNumber(QByteArray& out, const std::optional<int>& number)
+{
+    char digits[16];
+    const auto [end, error] = number ? std::to_chars(digits, digits + sizeof digits, *number)
+                                     : std::to_chars_result{digits, std::errc()};
+    const qsizetype length = end - digits;
+    if (length < lineNumberWidth)
+        out.append(lineNumberWidth - length, ' ');
+    out.append(digits, length);
+}
 
 QString shortSHA(const QString& sha)
 {
@@ -188,38 +206,47 @@ QString toTable(const QStringList& lines)
     return text;
 }
 
-QString toTable(const DiffResult& diff)
+QByteArray toTable(const DiffResult& diff)
 {
-    QString text = diff.filePath;
+    QString title = diff.filePath;
     if (diff.oldPath)
-        text += QStringLiteral(" (from ") + *diff.oldPath + QLatin1Char(')');
-    text += diff.isBinary ? QStringLiteral("  binary\n")
-                          : QStringLiteral("  +%1 -%2\n").arg(diff.stats.additions).arg(diff.stats.deletions);
-    const auto number = [](const std::optional<int>& value) {
-        return (value ? QString::number(*value) : QString()).rightJustified(5);
-    };
+        title += QStringLiteral(" (from ") + *diff.oldPath + QLatin1Char(')');
+    title += diff.isBinary ? QStringLiteral("  binary\n")
+                           : QStringLiteral("  +%1 -%2\n").arg(diff.stats.additions).arg(diff.stats.deletions);
+    // A diff may have a hundred thousand lines: they are written as the bytes
+    // git printed, with no text made for each.
+    qsizetype size = 0;
     for (const HunkData& hunk : diff.hunks) {
-        text += hunk.header + QLatin1Char('\n');
+        size += hunk.rawHeader.size() + 1;
+        for (const DiffLine& line : hunk.lines)
+            size += lineNumberWidth * 2 + 3 + line.raw.size() + 1;
+    }
+    QByteArray text = LosslessUtf8::encode(title);
+    text.reserve(text.size() + size);
+    for (const HunkData& hunk : diff.hunks) {
+        text.append(hunk.rawHeader).append('\n');
         for (const DiffLine& line : hunk.lines) {
-            const QChar marker = line.type == DiffLineType::addition   ? QLatin1Char('+')
-                                 : line.type == DiffLineType::deletion ? QLatin1Char('-')
-                                                                       : QLatin1Char(' ');
-            text += number(line.oldLineNumber) + QLatin1Char(' ') + number(line.newLineNumber) + QLatin1Char(' ')
-                    + marker + line.content + QLatin1Char('\n');
+            const char marker = line.type == DiffLineType::addition   ? '+'
+                                : line.type == DiffLineType::deletion ? '-'
+                                                                      : ' ';
+            appendLineNumber(text, line.oldLineNumber);
+            text.append(' ');
+            appendLineNumber(text, line.newLineNumber);
+            text.append(' ').append(marker).append(line.raw).append('\n');
         }
     }
     return text;
 }
 
-QString toTable(const QList<FileDiff>& files)
+QByteArray toTable(const QList<FileDiff>& files)
 {
-    QString text;
+    QByteArray text;
     for (const FileDiff& file : files) {
-        text += fileStatusName(file.status) + QLatin1Char(' ');
+        text += LosslessUtf8::encode(fileStatusName(file.status)) + ' ';
         if (file.diff)
             text += toTable(*file.diff);
         else
-            text += file.path + QLatin1Char('\n');
+            text += LosslessUtf8::encode(file.path) + '\n';
     }
     return text;
 }

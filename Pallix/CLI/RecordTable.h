@@ -40,8 +40,9 @@ QString toTable(const QStringList& lines);
 
 // Diffs: a head line per file, then each hunk's header and its lines with
 // their old and new numbers.
-QString toTable(const DiffResult& diff);
-QString toTable(const QList<FileDiff>& files);
+// As the bytes git printed: lines of a diff need not be UTF-8.
+QByteArray toTable(const DiffResult& diff);
+QByteArray toTable(const QList<FileDiff>& files);
 QString toTable(const QList<DiffParser::NameStatus>& files);
 QString toTable(const QList<ChangedFileStat>& files);  // "+12  -3  path", "binary" without counts
 QString toTable(const DiffStats& stats);

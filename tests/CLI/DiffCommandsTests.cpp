@@ -117,6 +117,22 @@ TEST(DiffCommands, PatchPrintsGitsBytes)
     EXPECT_EQ(run.out, expected);
 }
 
+// The table shows each line's numbers and git's own bytes for the line.
+TEST(DiffCommands, TablePrintsLinesAsGitsBytes)
+{
+    TempRepo repo;
+    repo.writeFile(QStringLiteral("latin1.txt"), "caf\xe9\nkeep\r\n");
+    repo.commit(QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("latin1.txt"), "na\xefve\nkeep\r\n");
+    const CliRun run = cliIn(repo, words("diff latin1.txt"));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("latin1.txt  +1 -1\n"
+                                  "@@ -1,2 +1,2 @@\n"
+                                  "    1       -caf\xe9\n"
+                                  "          1 +na\xefve\n"
+                                  "    2     2  keep\r\n"));
+}
+
 TEST(DiffCommands, MisuseExitsTwoAndFailuresOne)
 {
     TempRepo repo;
