@@ -21,9 +21,11 @@ void appendLineNumber(QByteArray& out, const std::optional<int>& number)
     const auto [end, error] = number ? std::to_chars(digits, digits + sizeof digits, *number)
                                      : std::to_chars_result{digits, std::errc()};
     const qsizetype length = end - digits;
-    if (length < lineNumberWidth)
-        out.append(lineNumberWidth - length, ' ');
-    out.append(digits, length);
+    char field[lineNumberWidth + sizeof digits];
+    const qsizetype padding = std::max<qsizetype>(0, lineNumberWidth - length);
+    std::fill_n(field, padding, ' ');
+    std::copy(digits, end, field + padding);
+    out.append(field, padding + length);
 }
 
 QString shortSHA(const QString& sha)
