@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "Core/WaitFor.h"
+#include "Parsers/HeadParser.h"
 #include "Repository/GitRepository.h"
 
 #include <QDir>
@@ -41,16 +42,14 @@ std::string historyStream()
     return stream;
 }
 
-// The calls opening makes, in the order it makes them (see GitRepository::open
-// and RepositoryHead::readCurrentBranch).
+// The calls opening makes, side by side (see GitRepository::open and
+// RepositoryHead::countUpstream), as a desktop tab opens a repository: with
+// the upstream's counts.
 const std::pair<const char*, QStringList> openingCalls[] = {
-    {"symbolic-ref", {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")}},
-    {"rev-parse-head", {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}},
-    {"upstream", {QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"), QStringLiteral("@{u}")}},
-    {"layout", {QStringLiteral("rev-parse"), QStringLiteral("--git-dir"), QStringLiteral("--show-toplevel")}},
+    {"layout-and-head", HeadParser::arguments(true)},
     {"ahead-behind",
      {QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
-      QStringLiteral("HEAD...refs/remotes/origin/main")}},
+      QStringLiteral("HEAD...@{upstream}")}},
 };
 
 class Context {
@@ -94,7 +93,8 @@ void facade(benchmark::State& state, Context& context)
 {
     const std::shared_ptr<LocalGitRunner> runner = context.runner();
     for (auto _ : state) {
-        const std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(context.repository(), runner));
+        const std::unique_ptr<GitRepository> repository = waitForTask(
+            GitRepository::open(context.repository(), runner, GitNaming(), UpstreamCounting::on));
         if (!repository->currentBranch() || repository->currentBranch()->ahead != 20) {
             state.SkipWithError("the repository opened without its upstream's counts");
             break;
