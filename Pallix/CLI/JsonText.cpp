@@ -186,6 +186,18 @@ void ObjectWriter::boolean(QLatin1StringView name, bool value)
     m_out.append(value ? "true" : "false");
 }
 
+void ObjectWriter::integer(QLatin1StringView name, qint64 value)
+{
+    key(name);
+    m_out.append(QByteArray::number(value));
+}
+
+QByteArray& ObjectWriter::member(QLatin1StringView name)
+{
+    key(name);
+    return m_out;
+}
+
 void ObjectWriter::strings(QLatin1StringView name, const QStringList& values)
 {
     key(name);

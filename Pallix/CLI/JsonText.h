@@ -30,7 +30,10 @@ public:
     // decoded string would be.
     void utf8String(QLatin1StringView key, QByteArrayView value);
     void boolean(QLatin1StringView key, bool value);
+    void integer(QLatin1StringView key, qint64 value);
     void strings(QLatin1StringView key, const QStringList& values);
+    // Writes the key; the caller writes its value into the buffer returned.
+    QByteArray& member(QLatin1StringView key);
     // Closes the object.
     void finish();
 

@@ -243,6 +243,66 @@ QJsonObject toJson(const DiffResult& diff)
     return object;
 }
 
+namespace {
+
+// In toJson's keys' order, as the functions below.
+void appendJson(QByteArray& out, const DiffLine& line)
+{
+    JsonText::ObjectWriter object(out);
+    object.string(QLatin1StringView("content"), line.content);
+    object.string(QLatin1StringView("id"), line.id);
+    if (line.newLineNumber)
+        object.integer(QLatin1StringView("newLineNumber"), *line.newLineNumber);
+    if (line.oldLineNumber)
+        object.integer(QLatin1StringView("oldLineNumber"), *line.oldLineNumber);
+    object.string(QLatin1StringView("type"), diffLineTypeName(line.type));
+    object.finish();
+}
+
+void appendJson(QByteArray& out, const HunkData& hunk)
+{
+    JsonText::ObjectWriter object(out);
+    object.string(QLatin1StringView("header"), hunk.header);
+    object.string(QLatin1StringView("id"), hunk.id);
+    QByteArray& lines = object.member(QLatin1StringView("lines"));
+    lines.append('[');
+    for (qsizetype i = 0; i < hunk.lines.size(); ++i) {
+        if (i > 0)
+            lines.append(',');
+        appendJson(lines, hunk.lines[i]);
+    }
+    lines.append(']');
+    object.integer(QLatin1StringView("newCount"), hunk.newCount);
+    object.integer(QLatin1StringView("newStart"), hunk.newStart);
+    object.integer(QLatin1StringView("oldCount"), hunk.oldCount);
+    object.integer(QLatin1StringView("oldStart"), hunk.oldStart);
+    object.finish();
+}
+
+}  // namespace
+
+void appendJson(QByteArray& out, const DiffResult& diff)
+{
+    JsonText::ObjectWriter object(out);
+    object.string(QLatin1StringView("filePath"), diff.filePath);
+    QByteArray& hunks = object.member(QLatin1StringView("hunks"));
+    hunks.append('[');
+    for (qsizetype i = 0; i < diff.hunks.size(); ++i) {
+        if (i > 0)
+            hunks.append(',');
+        appendJson(hunks, diff.hunks[i]);
+    }
+    hunks.append(']');
+    object.boolean(QLatin1StringView("isBinary"), diff.isBinary);
+    if (diff.oldPath)
+        object.string(QLatin1StringView("oldPath"), *diff.oldPath);
+    JsonText::ObjectWriter stats(object.member(QLatin1StringView("stats")));
+    stats.integer(QLatin1StringView("additions"), diff.stats.additions);
+    stats.integer(QLatin1StringView("deletions"), diff.stats.deletions);
+    stats.finish();
+    object.finish();
+}
+
 QJsonObject toJson(const FileDiff& file)
 {
     QJsonObject object{

@@ -58,6 +58,9 @@ QJsonObject toJson(const DiffLine& line);
 QJsonObject toJson(const HunkData& hunk);
 QJsonObject toJson(const DiffStats& stats);
 QJsonObject toJson(const DiffResult& diff);
+// The text of toJson(diff), written straight into `out`: a diff may hold a
+// hundred thousand lines.
+void appendJson(QByteArray& out, const DiffResult& diff);
 QJsonObject toJson(const FileDiff& file);
 QJsonObject toJson(const DiffParser::NameStatus& file);  // {"path", "status"}
 

@@ -21,6 +21,19 @@ void printValue(CliContext& context, const Value& value)
         context.print(table);
 }
 
+// A diff's JSON is written straight into the text (see appendJson).
+inline void printValue(CliContext& context, const DiffResult& diff)
+{
+    if (!context.json()) {
+        context.print(toTable(diff));
+        return;
+    }
+    QByteArray text;
+    appendJson(text, diff);
+    text.append('\n');
+    context.printBytes(text);
+}
+
 // The same for a list of records, printed record by record (see JsonArrayPrinter).
 template <typename Record>
     requires requires(const Record& record) { toJson(record); }

@@ -133,6 +133,23 @@ TEST(DiffCommands, TablePrintsLinesAsGitsBytes)
                                   "    2     2  keep\r\n"));
 }
 
+// One file's diff is written straight into the text; inside a commit's list
+// of files it is the JSON object's: both texts must be the same.
+TEST(DiffCommands, OneFilesJsonIsTheListsText)
+{
+    TempRepo repo;
+    repo.writeFile(QStringLiteral("odd.txt"), "caf\xe9\n\"quoted\" \\ back\r\n\ttab\n");
+    repo.commit(QStringLiteral("base"));
+    repo.writeFile(QStringLiteral("odd.txt"), "na\xefve\n\"quoted\" \\ back\r\n\ttab\nnew \xe2\x82\xac\n");
+    const QString sha = repo.commit(QStringLiteral("change"));
+    const CliRun one = cliIn(repo, {QStringLiteral("--json"), QStringLiteral("diff-commit"), sha, QStringLiteral("odd.txt")});
+    const CliRun all = cliIn(repo, {QStringLiteral("--json"), QStringLiteral("diff-commit"), sha});
+    ASSERT_EQ(one.status, 0) << one.err.toStdString();
+    ASSERT_EQ(all.status, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains(QByteArray("\"diff\":" + one.out.trimmed() + ","))) << one.out.toStdString() << "\n"
+                                                                       << all.out.toStdString();
+}
+
 TEST(DiffCommands, MisuseExitsTwoAndFailuresOne)
 {
     TempRepo repo;
