@@ -57,7 +57,7 @@ try:
         return calls
 
     # (label, pallix-cli arguments, what git runs for it: the traced call
-    # whose subcommand is named, goal as (Pallix - start-up) / that call)
+    # whose subcommand is named; goal as (Pallix - start-up) / that call)
     reads = [
         ("state", ["state"], "rev-parse"),
         ("branches", ["branches"], "for-each-ref"),
@@ -70,7 +70,10 @@ try:
         ("status", ["status"], "status"),
         ("diff PATH (small)", ["diff", small], "diff"),
         ("diff PATH (100,000 lines)", ["diff", large], "diff"),
+        ("--json diff PATH (100,000 l.)", ["--json", "diff", large], "diff"),
     ]
+    # A large diff is held to a closer goal than the reads.
+    goals = {"diff PATH (100,000 lines)": 1.3, "--json diff PATH (100,000 l.)": 1.3}
     jobs = {"version": [cli, "-C", work, "version"]}
     opening = len(traced_git_calls(["state"]))
     pairs = []
@@ -115,7 +118,7 @@ try:
     for label, processes in pairs:
         mine, theirs = median[label], median["git " + label]
         ratio = (mine - startup) / theirs
-        goal = 2.0
+        goal = goals.get(label, 2.0)
         verdict = "ok" if ratio <= goal else "MISSES the goal"
         missed |= ratio > goal
         print(f"  {label:28} (pallix - start-up) / git {ratio:5.2f}  (goal <= {goal:.1f}) {verdict}"
@@ -128,6 +131,9 @@ try:
     mine_peak = peak(jobs["log --json (full history)"])
     git_peak = peak(jobs["git log (full history)"])
     print(f"  {'log --json peak memory':28} {mine_peak / 1e6:.0f} MB   [git {git_peak / 1e6:.0f} MB]")
+    for label in ("diff PATH (100,000 lines)", "--json diff PATH (100,000 l.)"):
+        print(f"  {label + ' peak memory':28} {peak(jobs[label]) / 1e6:.0f} MB   "
+              f"[git {peak(jobs['git ' + label]) / 1e6:.0f} MB]")
     sys.exit(1 if missed else 0)
 finally:
     subprocess.run(["git", "worktree", "remove", "--force", work], cwd=repository, env=environment)

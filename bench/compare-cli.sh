@@ -6,7 +6,9 @@
 # interleaved, and the figures are medians:
 #
 #   read commands   (pallix-cli - start-up) / the git call it makes, where
-#                   start-up is `pallix-cli version` (goal: at most 2)
+#                   start-up is `pallix-cli version` (goal: at most 2; for
+#                   the 100,000-line diff, as a table and as JSON, 1.3), and
+#                   the large diff's peak memory
 #   log --json      the full history as JSON / git's walk (goal: at most 1.2),
 #                   and both peak memories
 #
