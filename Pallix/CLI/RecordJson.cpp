@@ -245,6 +245,21 @@ QJsonObject toJson(const DiffResult& diff)
 
 namespace {
 
+void appendJson(QByteArray& out, const DiffLine& line);
+void appendJson(QByteArray& out, const HunkData& hunk);
+
+template <typename Record>
+void appendArray(QByteArray& out, const QList<Record>& records)
+{
+    out.append('[');
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        appendJson(out, records[i]);
+    }
+    out.append(']');
+}
+
 // In toJson's keys' order, as the functions below.
 void appendJson(QByteArray& out, const DiffLine& line)
 {
@@ -264,14 +279,7 @@ void appendJson(QByteArray& out, const HunkData& hunk)
     JsonText::ObjectWriter object(out);
     object.string(QLatin1StringView("header"), hunk.header);
     object.string(QLatin1StringView("id"), hunk.id);
-    QByteArray& lines = object.member(QLatin1StringView("lines"));
-    lines.append('[');
-    for (qsizetype i = 0; i < hunk.lines.size(); ++i) {
-        if (i > 0)
-            lines.append(',');
-        appendJson(lines, hunk.lines[i]);
-    }
-    lines.append(']');
+    appendArray(object.member(QLatin1StringView("lines")), hunk.lines);
     object.integer(QLatin1StringView("newCount"), hunk.newCount);
     object.integer(QLatin1StringView("newStart"), hunk.newStart);
     object.integer(QLatin1StringView("oldCount"), hunk.oldCount);
@@ -285,14 +293,7 @@ void appendJson(QByteArray& out, const DiffResult& diff)
 {
     JsonText::ObjectWriter object(out);
     object.string(QLatin1StringView("filePath"), diff.filePath);
-    QByteArray& hunks = object.member(QLatin1StringView("hunks"));
-    hunks.append('[');
-    for (qsizetype i = 0; i < diff.hunks.size(); ++i) {
-        if (i > 0)
-            hunks.append(',');
-        appendJson(hunks, diff.hunks[i]);
-    }
-    hunks.append(']');
+    appendArray(object.member(QLatin1StringView("hunks")), diff.hunks);
     object.boolean(QLatin1StringView("isBinary"), diff.isBinary);
     if (diff.oldPath)
         object.string(QLatin1StringView("oldPath"), *diff.oldPath);
