@@ -1,19 +1,12 @@
 #include "Git/GitNetworkCommand.h"
 
+#include "Git/GitSubcommand.h"
+
 #include <QDir>
 
 namespace pallix {
 
 namespace {
-
-// Global options before the sub-command that take the next argument as value.
-bool takesSeparateValue(const QString& option)
-{
-    static const QStringList options = {QStringLiteral("-c"), QStringLiteral("--config-env"),
-                                        QStringLiteral("--git-dir"), QStringLiteral("--work-tree"),
-                                        QStringLiteral("--namespace")};
-    return options.contains(option);
-}
 
 // Arguments that are not options, up to "--" (paths follow it). An option's
 // separate value may slip in; it only counts when it names a remote or is a URL.
@@ -93,7 +86,7 @@ std::optional<GitNetworkCommand> GitNetworkCommand::of(const QStringList& argume
         if (arguments[i] == QLatin1String("-C") && i + 1 < arguments.size())
             command.directory = command.directory.isEmpty() ? arguments[++i]
                                                             : QDir(command.directory).filePath(arguments[++i]);
-        else if (takesSeparateValue(arguments[i]))
+        else if (GitSubcommand::takesSeparateValue(arguments[i]))
             ++i;
     }
     if (i >= arguments.size())

@@ -2,6 +2,7 @@
 
 #include "Git/GitNetworkCommand.h"
 #include "Git/GitShellError.h"
+#include "Git/GitSubcommand.h"
 #include "Git/OutputPins.h"
 #include "Process/GitLocale.h"
 #include "Process/ProcessError.h"
@@ -123,6 +124,7 @@ ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation)
         invocation.workingDirectory,
         childEnvironment(currentProcessEnvironment(), invocation, m_environmentProvider),
         tieFor(invocation),
+        GitSubcommand::onlyReads(invocation.arguments),
     };
 }
 

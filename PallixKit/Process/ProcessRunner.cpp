@@ -592,10 +592,15 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
                                                  const CancellationToken& cancellation,
                                                  const StdoutSink& onStdout)
 {
-    if (launch.tie == ChildTie::runsToCompletion && !onStderr && !onStdout && !cancellation.canBeCancelled())
+    if (launch.tie == ChildTie::runsToCompletion && !launch.onlyReads && !onStderr && !onStdout
+        && !cancellation.canBeCancelled())
         return runToCompletion(launch, input);
     ignoreBrokenPipes();
     Pipe out;
+    // A reading command may print megabytes: a larger pipe takes them in
+    // fewer rounds between git and us. Where the system refuses, the default stays.
+    if (launch.onlyReads)
+        ::fcntl(out.readEnd(), F_SETPIPE_SZ, 1024 * 1024);
     Pipe err;
     std::optional<Pipe> in;
     if (input)

@@ -42,6 +42,10 @@ public:
         QString workingDirectory; // empty: inherit ours
         Environment environment;  // the child's complete environment
         ChildTie tie = ChildTie::endsWithUs;
+        // The child changes nothing: cut short, it leaves nothing half-done,
+        // so even one that runs to completion writes its output to a pipe,
+        // read while it runs, rather than to a file in memory read after it.
+        bool onlyReads = false;
     };
 
     struct Output {
