@@ -13,6 +13,36 @@ QColor GraphPainter::laneColor(int colorIndex)
     return QColor::fromRgb(palette[size_t(GraphGeometry::paletteIndex(colorIndex))].rgb);
 }
 
+namespace {
+
+void drawLines(QPainter& painter, const QList<GraphLine>& lines, double rowHeight)
+{
+    for (const GraphLine& line : lines) {
+        const GraphGeometry::Segment segment = GraphGeometry::segment(line, rowHeight);
+        QPainterPath path(segment.start);
+        if (segment.isStraight)
+            path.lineTo(segment.end);
+        else
+            path.cubicTo(segment.control1, segment.control2, segment.end);
+        painter.setPen(QPen(GraphPainter::laneColor(line.colorIndex), GraphGeometry::strokeWidth, Qt::SolidLine,
+                            Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+}
+
+}  // namespace
+
+void GraphPainter::paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(QRectF(cell.left(), cell.top(), GraphGeometry::columnWidth(laneCount), cell.height()));
+    painter.translate(cell.topLeft());
+    drawLines(painter, GraphGeometry::linesAbove(node), cell.height());
+    painter.restore();
+}
+
 void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount,
                          const QColor& surface, const QColor& headMark, bool isHead)
 {
@@ -23,17 +53,7 @@ void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& 
     painter.translate(cell.topLeft());
 
     // Lines first, so the dot sits on top of the lanes that meet it.
-    for (const GraphLine& line : node.lines) {
-        const GraphGeometry::Segment segment = GraphGeometry::segment(line, rowHeight);
-        QPainterPath path(segment.start);
-        if (segment.isStraight)
-            path.lineTo(segment.end);
-        else
-            path.cubicTo(segment.control1, segment.control2, segment.end);
-        painter.setPen(QPen(laneColor(line.colorIndex), GraphGeometry::strokeWidth, Qt::SolidLine, Qt::FlatCap));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
-    }
+    drawLines(painter, node.lines, rowHeight);
 
     const GraphGeometry::Dot dot = GraphGeometry::dot(node, rowHeight);
     const QColor color = laneColor(node.colorIndex);

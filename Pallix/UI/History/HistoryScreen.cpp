@@ -5,6 +5,7 @@
 #include "UI/Detached.h"
 #include "UI/History/CommitDetailsPane.h"
 #include "UI/History/CommitListModel.h"
+#include "UI/History/CommitListView.h"
 #include "UI/History/CommitRowDelegate.h"
 #include "UI/History/HistoryActionDialog.h"
 #include "UI/History/RebaseEditorDialog.h"
@@ -114,7 +115,7 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
 
     m_model = new CommitListModel(model, this);
     m_delegate = new CommitRowDelegate(model, this);
-    m_list = new QListView(this);
+    m_list = new CommitListView(this);
     m_list->setObjectName(QStringLiteral("commitList"));
     m_list->setAccessibleName(QStringLiteral("Commits"));
     m_list->setModel(m_model);
@@ -128,11 +129,10 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryScreen::selectionFromView);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryScreen::selectionFromView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::showSelection);
-    // The newest commit is chosen when the list first fills, so the details are never blank.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (history().selection().isEmpty() && m_model->rowCount() > 0 && history().searchText().isEmpty())
-            detach(history().select(m_model->commitAt(0).id));
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::selectFirstCommit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryScreen::selectFirstCommit);
+    // A reload empties the list first: the selection returns to the rows as they come back.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applySelection(false); });
 
     m_details = new CommitDetailsPane(model, this);
     connect(m_details, &CommitDetailsPane::parentClicked, this, [this](const QString& sha) {
@@ -174,6 +174,9 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     };
     showBranches();
     showError();
+    // The session may have read the history before the screen was made.
+    selectFirstCommit();
+    showSelection();
 }
 
 HistoryViewModel& HistoryScreen::history() const
@@ -295,6 +298,11 @@ void HistoryScreen::selectionFromView()
 
 void HistoryScreen::showSelection()
 {
+    applySelection(true);
+}
+
+void HistoryScreen::applySelection(bool reveal)
+{
     const HistoryViewModel::Selection& selection = history().selection();
     QItemSelection rows;
     for (const QString& sha : selection.rows) {
@@ -305,18 +313,28 @@ void HistoryScreen::showSelection()
     m_syncingSelection = true;
     m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     if (selection.focus) {
-        const int row = m_model->rowOf(*selection.focus);
-        if (row >= 0) {
-            m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
-            m_list->scrollTo(m_model->index(row));
-        }
+        const QModelIndex focus = m_model->index(m_model->rowOf(*selection.focus));
+        // Moving the current row scrolls to it: a page added below must not pull the view back.
+        if (focus.isValid() && (reveal || focus != m_list->currentIndex()))
+            m_list->selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+        if (focus.isValid() && reveal)
+            m_list->scrollTo(focus);
     }
     m_syncingSelection = false;
+}
+
+void HistoryScreen::selectFirstCommit()
+{
+    // The newest commit is chosen when the list fills, so the details are never blank.
+    if (history().selection().isEmpty() && !m_model->commits().isEmpty() && history().searchText().isEmpty())
+        detach(history().select(m_model->commits().first().id));
 }
 
 void HistoryScreen::showContextMenu(const QPoint& position)
 {
     QModelIndex index = m_list->indexAt(position);
+    if (index.data(CommitListModel::isDayHeaderRole).toBool())
+        index = {};
     QPoint at = position;
     // The menu key asks at no row in particular: the menu is then for the selection.
     if (!index.isValid() && m_list->currentIndex().isValid() && !history().selection().isEmpty()) {
@@ -390,7 +408,8 @@ void HistoryScreen::addCommitActions(QMenu& menu, const CommitInfo& commit)
     QAction* rebase = menu.addAction(QStringLiteral("Interactive Rebase from Here…"));
     rebase->setObjectName(QStringLiteral("interactive-rebase"));
     connect(rebase, &QAction::triggered, this, [this, commit] { detach(openRebaseEditor(commit)); });
-    rebase->setEnabled(m_model->rowOf(commit.id) > 0 && !history().filterBranch());
+    rebase->setEnabled(m_model->rowOf(commit.id) >= 0 && commit.id != m_model->commits().first().id
+                       && !history().filterBranch());
     menu.addSeparator();
 }
 

@@ -64,6 +64,9 @@ private:
     void showBranches();
     void showError();
     void showSelection();
+    // Marks the model's selection in the list; `reveal` scrolls to its focus.
+    void applySelection(bool reveal);
+    void selectFirstCommit();
     void selectionFromView();
     void showContextMenu(const QPoint& position);
     void revealOrFilter();
