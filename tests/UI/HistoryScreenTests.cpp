@@ -6,18 +6,25 @@
 #include "Core/WaitFor.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/GraphGeometry.h"
+#include "UI/DiffView.h"
+#include "UI/History/BranchComparisonDialog.h"
 #include "UI/History/CommitDetailsPane.h"
 #include "UI/History/CommitListModel.h"
+#include "UI/History/FileHistoryDialog.h"
 #include "UI/History/GraphPainter.h"
 #include "UI/History/HistoryActionDialog.h"
 #include "UI/History/HistoryScreen.h"
 #include "UI/History/RebaseEditorDialog.h"
 #include "UI/RepositoryView.h"
 #include "UI/RepositoryWorkspace.h"
+#include "Workspace/BranchComparisonViewModel.h"
+#include "Workspace/FileHistoryViewModel.h"
 #include "Workspace/HistoryViewModel.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -92,6 +99,20 @@ protected:
         return gitText({QStringLiteral("log"), QStringLiteral("--format=%s"), revision}).trimmed();
     }
 };
+
+// The hashes a list of the dialogs shows, in its order.
+QStringList listedHashes(const QTreeWidget& list)
+{
+    QStringList hashes;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        hashes << list.topLevelItem(row)->data(0, Qt::UserRole).toString();
+    return hashes;
+}
+
+QStringList lines(const QString& text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
 
 // main: Base, then a merge of "side" and an octopus merge of three
 // branches, so that the graph has curves, rings and four lanes.
@@ -429,6 +450,96 @@ TEST_F(HistoryScreenTest, HardResetNamesWhatIsLostAndUndoRestoresTheBranch)
     waitForTask(workspace().undo());
     ASSERT_TRUE(waitUntil([&] { return repo.head() == top; }));
     EXPECT_TRUE(QFile::exists(repo.filePath(QStringLiteral("c.txt"))));
+}
+
+}  // namespace pallix::test
+
+namespace pallix::test {
+
+TEST_F(HistoryScreenTest, FileHistoryListsTheCommitsOfTheFileAndShowsEachChange)
+{
+    const QString created = repo.commitFile(QStringLiteral("notes/a.txt"), "one\n", QStringLiteral("Create a"));
+    repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Create b"));
+    const QString changed = repo.commitFile(QStringLiteral("notes/a.txt"), "two\nthree\n", QStringLiteral("Change a"));
+    repo.commitFile(QStringLiteral("b.txt"), "b2\n", QStringLiteral("Change b"));
+    openHistory();
+    selectCommits({1});
+    ASSERT_TRUE(waitUntil([this] { return screen().details()->fileList()->count() == 1; }));
+
+    std::unique_ptr<QMenu> menu(screen().details()->makeFileMenu(0));
+    auto* action = menu->findChild<QAction*>(QStringLiteral("file-history"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto* dialog = waitForDialog<ui::FileHistoryDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->history().filePath(), QStringLiteral("notes/a.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->commitList()->topLevelItemCount() > 0; }, 30'000));
+    // The commits git lists for the file, skipping the ones that touched only b.txt.
+    const QStringList expected =
+        lines(gitText({QStringLiteral("log"), QStringLiteral("--follow"), QStringLiteral("--format=%H"),
+                       QStringLiteral("--"), QStringLiteral("notes/a.txt")}));
+    EXPECT_EQ(listedHashes(*dialog->commitList()), expected);
+    EXPECT_EQ(expected, QStringList({changed, created}));
+
+    // The newest change is shown first; choosing the older one shows its own.
+    const auto diffStats = [&] {
+        const std::optional<DiffResult>& diff = dialog->history().fileDiff();
+        return diff ? std::pair(diff->stats.additions, diff->stats.deletions) : std::pair(-1, -1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(2, 1); }, 30'000));
+    EXPECT_GT(dialog->diffView()->rows().size(), 0);
+    saveScreenshots(QStringLiteral("file-history"), dialog);
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
+    EXPECT_EQ(dialog->history().selectedCommit()->id, created);
+}
+
+TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAsGitDoes)
+{
+    repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+    repo.createBranch(QStringLiteral("feature"));
+    const QString shared = repo.commitFile(QStringLiteral("shared.txt"), "same\n", QStringLiteral("Shared change"));
+    repo.commitFile(QStringLiteral("main.txt"), "main\n", QStringLiteral("Main only"));
+    repo.checkout(QStringLiteral("feature"));
+    repo.commitFile(QStringLiteral("feature.txt"), "f\nf\n", QStringLiteral("Feature one"));
+    repo.git({QStringLiteral("cherry-pick"), shared});
+    repo.commitFile(QStringLiteral("base.txt"), "base\nmore\n", QStringLiteral("Feature two"));
+    repo.checkout(QStringLiteral("main"));
+    openHistory();
+    triggerMenuAction(QStringLiteral("compare"));
+    auto* dialog = waitForDialog<ui::BranchComparisonDialog>();
+    ASSERT_NE(dialog, nullptr);
+    const int feature = dialog->branchChooser()->findText(QStringLiteral("feature"));
+    ASSERT_GE(feature, 0);
+    EXPECT_EQ(dialog->branchChooser()->findText(QStringLiteral("main")), -1);
+    Q_EMIT dialog->branchChooser()->activated(feature);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->comparison().comparison() && !dialog->comparison().isLoading(); },
+                                30'000));
+
+    const auto side = [this](const char* which) {
+        return lines(gitText({QStringLiteral("rev-list"), QString::fromLatin1(which), QStringLiteral("--cherry-pick"),
+                              QStringLiteral("main...feature")}));
+    };
+    EXPECT_EQ(listedHashes(*dialog->onlyInBase()), side("--left-only"));
+    EXPECT_EQ(listedHashes(*dialog->onlyInCompared()), side("--right-only"));
+    EXPECT_EQ(side("--left-only").size(), 1);
+    EXPECT_EQ(side("--right-only").size(), 2);
+    const QStringList marks = lines(gitText({QStringLiteral("rev-list"), QStringLiteral("--left-right"),
+                                             QStringLiteral("--cherry-mark"), QStringLiteral("main...feature")}));
+    const auto equivalent = std::count_if(marks.begin(), marks.end(), [](const QString& line) { return line.startsWith(u'='); });
+    EXPECT_EQ(dialog->comparison().comparison()->equivalentCount, equivalent);
+    EXPECT_TRUE(dialog->summary()->text().contains(QStringLiteral("same change on both sides")))
+        << dialog->summary()->text().toStdString();
+
+    QStringList files;
+    for (int row = 0; row < dialog->files()->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = dialog->files()->topLevelItem(row);
+        const auto count = [&](int column) { return item->text(column).remove(u'+').remove(u'−'); };
+        files << count(1) + u'\t' + count(2) + u'\t' + item->text(0);
+    }
+    EXPECT_EQ(files, lines(gitText({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
+                                    QStringLiteral("main...feature")})));
+    saveScreenshots(QStringLiteral("branch-comparison"), dialog);
 }
 
 }  // namespace pallix::test

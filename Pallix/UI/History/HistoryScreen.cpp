@@ -3,15 +3,20 @@
 #include "Records/StatusEntry.h"
 #include "UI/Banner.h"
 #include "UI/Detached.h"
+#include "UI/History/BranchComparisonDialog.h"
 #include "UI/History/CommitDetailsPane.h"
 #include "UI/History/CommitListModel.h"
 #include "UI/History/CommitListView.h"
 #include "UI/History/CommitRowDelegate.h"
+#include "UI/History/FileHistoryDialog.h"
 #include "UI/History/HistoryActionDialog.h"
 #include "UI/History/RebaseEditorDialog.h"
+#include "Repositories/RepositorySession.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/BranchComparisonViewModel.h"
 #include "Workspace/ExportName.h"
+#include "Workspace/FileHistoryViewModel.h"
 #include "Workspace/HistorySource.h"
 #include "Workspace/HistoryViewModel.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
@@ -138,6 +143,7 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_details, &CommitDetailsPane::parentClicked, this, [this](const QString& sha) {
         detach(revealing(history(), sha));
     });
+    connect(m_details, &CommitDetailsPane::fileHistoryRequested, this, &HistoryScreen::openFileHistory);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
@@ -372,6 +378,8 @@ QMenu* HistoryScreen::makeContextMenu()
     add(QStringLiteral("copy-hash"), commits.size() == 1 ? QStringLiteral("Copy Hash") : QStringLiteral("Copy Hashes"),
         [this, commits] { copyHashes(commits); });
     add(QStringLiteral("save-patch"), QStringLiteral("Save as Patch…"), [this, commits] { savePatch(commits); });
+    menu->addSeparator();
+    add(QStringLiteral("compare"), QStringLiteral("Compare with a Branch…"), [this] { openComparison(); });
     if (commits.size() == 1)
         add(QStringLiteral("export-files"), QStringLiteral("Export Files…"),
             [this, commit = commits.first()] { exportFiles(commit); });
@@ -479,6 +487,32 @@ QCoro::Task<void> HistoryScreen::openRebaseEditor(CommitInfo base)
         detach(history().performAction(std::move(input)));
     });
     dialog->open();
+}
+
+FileHistoryDialog* HistoryScreen::openFileHistory(const QString& path)
+{
+    auto* dialog = new FileHistoryDialog(new FileHistoryViewModel(m_workspace.session().sharedRepository(), path), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    detach(dialog->history().load());
+    return dialog;
+}
+
+BranchComparisonDialog* HistoryScreen::openComparison(const std::optional<QString>& branch)
+{
+    const std::optional<QString> current = m_workspace.currentBranchName();
+    QStringList others;
+    for (const BranchInfo& candidate : history().branches()) {
+        if ((candidate.isLocal || candidate.isRemote) && candidate.name != current)
+            others.append(candidate.name);
+    }
+    auto* dialog = new BranchComparisonDialog(new BranchComparisonViewModel(m_workspace.session().sharedRepository()),
+                                              current.value_or(QStringLiteral("HEAD")), others, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    if (branch)
+        dialog->compareWith(*branch);
+    return dialog;
 }
 
 void HistoryScreen::copyHashes(const QList<CommitInfo>& commits)
