@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cstdlib>
+
 namespace pallix::ui {
 
 QColor GraphPainter::laneColor(int colorIndex)
@@ -14,6 +16,14 @@ QColor GraphPainter::laneColor(int colorIndex)
 }
 
 namespace {
+
+// Whether two colours are too near to tell apart, as a lane's hue on a highlight of the same hue.
+bool blendsInto(const QColor& color, const QColor& surface)
+{
+    return std::abs(color.red() - surface.red()) + std::abs(color.green() - surface.green())
+               + std::abs(color.blue() - surface.blue())
+           < 90;
+}
 
 void drawLines(QPainter& painter, const QList<GraphLine>& lines, double rowHeight)
 {
@@ -57,6 +67,8 @@ void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& 
 
     const GraphGeometry::Dot dot = GraphGeometry::dot(node, rowHeight);
     const QColor color = laneColor(node.colorIndex);
+    // On a selected row of the lane's own hue the dot keeps its shape by an edge in the row's text colour.
+    const QColor edge = blendsInto(color, surface) ? headMark : surface;
     if (isHead) {
         const double diameter = GraphGeometry::headMarkDiameter + 2 * GraphGeometry::ringStrokeWidth;
         painter.setPen(QPen(headMark, 1.5));
@@ -65,13 +77,13 @@ void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& 
     }
     const double radius = dot.diameter / 2;
     if (dot.isRing) {
-        painter.setPen(QPen(color, GraphGeometry::ringStrokeWidth));
+        painter.setPen(QPen(blendsInto(color, surface) ? headMark : color, GraphGeometry::ringStrokeWidth));
         painter.setBrush(surface);
         painter.drawEllipse(dot.center, radius - GraphGeometry::ringStrokeWidth / 2,
                             radius - GraphGeometry::ringStrokeWidth / 2);
     } else {
         // A thin edge in the surface colour keeps the dot apart from a highlight of a like hue.
-        painter.setPen(QPen(surface, 1));
+        painter.setPen(QPen(edge, 1));
         painter.setBrush(color);
         painter.drawEllipse(dot.center, radius, radius);
     }
