@@ -2,6 +2,7 @@
 
 #include "Core/Error.h"
 #include "Core/Published.h"
+#include "Records/FileDiff.h"
 #include "Repository/GitRepositoryProtocol.h"
 
 #include <QPointer>
@@ -64,7 +65,7 @@ QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
     std::optional<DiffResult> diff;
     std::optional<QString> failure;
     try {
-        diff = co_await repository->diff().diffForCommit(sha, m_filePath);
+        diff = co_await readDiff(m_commits.indexOf(*m_selectedCommit));
     } catch (const std::exception& error) {
         failure = failureText(error);
     }
@@ -80,6 +81,46 @@ QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
         else
             publish(this, m_fileDiff, std::move(diff), &FileHistoryViewModel::fileDiffChanged);
     }
+}
+
+QCoro::Task<DiffResult> FileHistoryViewModel::readDiff(qsizetype index)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const QString sha = m_commits.value(index).id;
+    const QString filePath = m_filePath;
+    DiffResult diff = co_await repository->diff().diffForCommit(sha, filePath);
+    // Nothing under today's name: the commit changed the file before a rename.
+    if (!self || index <= 0 || !diff.hunks.isEmpty() || diff.isBinary)
+        co_return diff;
+    const QString earlierPath = co_await pathIn(index);
+    if (!self || earlierPath == filePath)
+        co_return diff;
+    co_return co_await repository->diff().diffForCommit(sha, earlierPath);
+}
+
+QCoro::Task<QString> FileHistoryViewModel::pathIn(qsizetype index)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const QList<CommitInfo> commits = m_commits;
+    QString path = m_filePath;
+    for (qsizetype newer = 0; newer < index && newer < commits.size(); ++newer) {
+        const QString sha = commits[newer].id;
+        if (!m_renamesByCommit.contains(sha)) {
+            const QList<FileDiff> files = co_await repository->diff().diffForCommit(sha);
+            if (!self)
+                co_return path;
+            QHash<QString, QString> renames;
+            for (const FileDiff& file : files) {
+                if (file.diff && file.diff->oldPath)
+                    renames.insert(file.path, *file.diff->oldPath);
+            }
+            m_renamesByCommit.insert(sha, renames);
+        }
+        path = m_renamesByCommit.value(sha).value(path, path);
+    }
+    co_return path;
 }
 
 }  // namespace pallix

@@ -5,6 +5,7 @@
 #include "Structure/LRUCache.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 
 #include <memory>
@@ -50,6 +51,10 @@ Q_SIGNALS:
     void errorMessageChanged();
 
 private:
+    QCoro::Task<DiffResult> readDiff(qsizetype index);
+    // The file's name in the commit at `index`, undoing the renames of the newer commits.
+    QCoro::Task<QString> pathIn(qsizetype index);
+
     std::shared_ptr<GitRepositoryProtocol> m_repository;
     QString m_filePath;
     QList<CommitInfo> m_commits;
@@ -59,6 +64,8 @@ private:
     bool m_isLoadingDiff = false;
     std::optional<QString> m_errorMessage;
     LRUCache<QString, DiffResult> m_diffCache{diffCacheCapacity};
+    // Per commit, the old name of each file it renamed, by the new name.
+    QHash<QString, QHash<QString, QString>> m_renamesByCommit;
 };
 
 }  // namespace pallix

@@ -456,11 +456,15 @@ TEST_F(HistoryScreenTest, HardResetNamesWhatIsLostAndUndoRestoresTheBranch)
 
 namespace pallix::test {
 
-TEST_F(HistoryScreenTest, FileHistoryListsTheCommitsOfTheFileAndShowsEachChange)
+TEST_F(HistoryScreenTest, FileHistoryFollowsTheFileAndShowsEachChange)
 {
     const QString created = repo.commitFile(QStringLiteral("notes/a.txt"), "one\n", QStringLiteral("Create a"));
     repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Create b"));
     const QString changed = repo.commitFile(QStringLiteral("notes/a.txt"), "two\nthree\n", QStringLiteral("Change a"));
+    repo.git({QStringLiteral("mv"), QStringLiteral("notes/a.txt"), QStringLiteral("a-renamed.txt")});
+    const QString renamed = repo.commit(QStringLiteral("Rename a"));
+    const QString edited =
+        repo.commitFile(QStringLiteral("a-renamed.txt"), "two\nthree\nfour\n", QStringLiteral("Edit renamed a"));
     repo.commitFile(QStringLiteral("b.txt"), "b2\n", QStringLiteral("Change b"));
     openHistory();
     selectCommits({1});
@@ -472,24 +476,29 @@ TEST_F(HistoryScreenTest, FileHistoryListsTheCommitsOfTheFileAndShowsEachChange)
     action->trigger();
     auto* dialog = waitForDialog<ui::FileHistoryDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->history().filePath(), QStringLiteral("notes/a.txt"));
+    EXPECT_EQ(dialog->history().filePath(), QStringLiteral("a-renamed.txt"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->commitList()->topLevelItemCount() > 0; }, 30'000));
-    // The commits git lists for the file, skipping the ones that touched only b.txt.
+    // The commits git lists for the file across its rename, skipping those that touched only b.txt.
     const QStringList expected =
         lines(gitText({QStringLiteral("log"), QStringLiteral("--follow"), QStringLiteral("--format=%H"),
-                       QStringLiteral("--"), QStringLiteral("notes/a.txt")}));
+                       QStringLiteral("--"), QStringLiteral("a-renamed.txt")}));
     EXPECT_EQ(listedHashes(*dialog->commitList()), expected);
-    EXPECT_EQ(expected, QStringList({changed, created}));
+    EXPECT_EQ(expected, QStringList({edited, renamed, changed, created}));
 
-    // The newest change is shown first; choosing the older one shows its own.
+    // The newest change is shown first; choosing an older one shows its own,
+    // read under the name the file had then.
     const auto diffStats = [&] {
         const std::optional<DiffResult>& diff = dialog->history().fileDiff();
         return diff ? std::pair(diff->stats.additions, diff->stats.deletions) : std::pair(-1, -1);
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(2, 1); }, 30'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
     EXPECT_GT(dialog->diffView()->rows().size(), 0);
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(2, 1); }, 30'000));
+    EXPECT_EQ(dialog->history().selectedCommit()->id, changed);
+    EXPECT_EQ(dialog->history().fileDiff()->filePath, QStringLiteral("notes/a.txt"));
     saveScreenshots(QStringLiteral("file-history"), dialog);
-    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(1));
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
     EXPECT_EQ(dialog->history().selectedCommit()->id, created);
 }

@@ -42,10 +42,20 @@ FileHistoryDialog::FileHistoryDialog(FileHistoryViewModel* history, QWidget* par
     m_diff->setReadOnly(true);
     m_diff->setEmptyText(QStringLiteral("Choose a commit to see how it changed the file."));
 
+    m_diffTitle = new QLabel(this);
+    m_diffTitle->setObjectName(QStringLiteral("fileHistoryDiffTitle"));
+    m_diffTitle->setTextFormat(Qt::RichText);
+    auto* diffColumn = new QWidget(this);
+    auto* diffLayout = new QVBoxLayout(diffColumn);
+    diffLayout->setContentsMargins(0, 6, 0, 0);
+    diffLayout->setSpacing(4);
+    diffLayout->addWidget(m_diffTitle);
+    diffLayout->addWidget(m_diff, 1);
+
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(m_commits);
-    splitter->addWidget(m_diff);
+    splitter->addWidget(diffColumn);
     splitter->setSizes({220, 400});
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -115,7 +125,13 @@ void FileHistoryDialog::commitChosen()
 
 void FileHistoryDialog::showDiff()
 {
-    m_diff->setDiff(m_history->fileDiff(), DiffSide::staged);
+    const std::optional<DiffResult>& diff = m_history->fileDiff();
+    const std::optional<CommitInfo>& commit = m_history->selectedCommit();
+    m_diff->setDiff(diff, DiffSide::staged);
+    // The name the file had in that commit, which a rename may have changed since.
+    m_diffTitle->setText(diff && commit ? QStringLiteral("<b>%1</b> in “%2”")
+                                              .arg(diff->filePath.toHtmlEscaped(), commit->summary.toHtmlEscaped())
+                                        : QString());
 }
 
 }  // namespace pallix::ui

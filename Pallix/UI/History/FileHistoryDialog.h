@@ -35,6 +35,7 @@ private:
     FileHistoryViewModel* m_history;
     QLabel* m_status = nullptr;
     QTreeWidget* m_commits = nullptr;
+    QLabel* m_diffTitle = nullptr;
     DiffView* m_diff = nullptr;
 };
 
