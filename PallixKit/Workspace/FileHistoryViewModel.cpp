@@ -58,6 +58,7 @@ QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
     publish(this, m_selectedCommit, std::optional<CommitInfo>(std::move(commit)),
             &FileHistoryViewModel::selectedCommitChanged);
     if (std::optional<DiffResult> cached = m_diffCache.value(sha)) {
+        publish(this, m_isLoadingDiff, false, &FileHistoryViewModel::isLoadingDiffChanged);
         publish(this, m_fileDiff, std::move(cached), &FileHistoryViewModel::fileDiffChanged);
         co_return;
     }

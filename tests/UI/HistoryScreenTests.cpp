@@ -144,7 +144,7 @@ struct ImportedCommit {
 
 // Writes `commits` (oldest first) in one git process, so that long
 // histories with chosen dates cost no process per commit.
-void importHistory(TempRepo& repo, const QList<ImportedCommit>& commits)
+void importDatedHistory(TempRepo& repo, const QList<ImportedCommit>& commits)
 {
     QByteArray stream;
     for (int i = 0; i < commits.size(); ++i) {
@@ -176,7 +176,7 @@ QDateTime testNow()
 TEST_F(HistoryScreenTest, DayHeadersSeparateTheDaysAndKeysStepOverThem)
 {
     // main: Old, Monday, (side: Wednesday), Yesterday, merge of side and Top today.
-    importHistory(repo, {
+    importDatedHistory(repo, {
                             {QStringLiteral("Old"), QStringLiteral("2024-03-04T12:00:00Z"), {}},
                             {QStringLiteral("Monday work"), QStringLiteral("2024-03-11T12:00:00Z"), {0}},
                             {QStringLiteral("Side work"), QStringLiteral("2024-03-13T12:00:00Z"), {1},
@@ -253,7 +253,7 @@ TEST_F(HistoryScreenTest, DayHeadersStayOnePerDayAcrossPages)
         commits.append({QStringLiteral("Today %1").arg(i),
                         QStringLiteral("2024-03-15T%1:%2:00Z").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')),
                         {30 + i - 1}});
-    importHistory(repo, commits);
+    importDatedHistory(repo, commits);
     openHistory();
     ui::CommitListModel& rows = *screen().listModel();
     rows.setClock(&testNow);
