@@ -200,9 +200,12 @@ void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionView
                                        const QModelIndex& index, const QString& belowSHA) const
 {
     const QRect rect = option.rect;
-    const QPalette& palette = option.palette;
+    // A header is a disabled item; it still reads in the list's active colours.
+    QPalette palette = option.palette;
+    palette.setCurrentColorGroup(QPalette::Active);
     painter.save();
-    painter.fillRect(rect, palette.color(QPalette::Base));
+    // A band of the window's colour sets the day apart from the commits' rows.
+    painter.fillRect(rect, palette.color(QPalette::Window));
     int left = rect.left();
     if (const int width = graphWidth(); width > 0) {
         GraphPainter::paintLanesAbove(painter, QRect(rect.left(), rect.top(), width, rect.height()),
@@ -221,7 +224,7 @@ void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionView
     const int textWidth = metrics.horizontalAdvance(text);
     painter.drawText(QRect(left, rect.top(), textWidth + 2, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 
-    // A hairline from the day's name to the right edge sets the group apart without a band of colour.
+    // A hairline from the day's name to the right edge, as a section heading.
     QColor rule = palette.color(QPalette::PlaceholderText);
     rule.setAlphaF(0.35);
     const int y = rect.top() + rect.height() / 2;
