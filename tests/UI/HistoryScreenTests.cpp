@@ -6,23 +6,32 @@
 #include "Core/WaitFor.h"
 #include "Structure/GitUndoManager.h"
 #include "Structure/GraphGeometry.h"
+#include "UI/DiffView.h"
+#include "UI/History/BranchComparisonDialog.h"
+#include "UI/History/CommitDetailsPane.h"
 #include "UI/History/CommitListModel.h"
+#include "UI/History/FileHistoryDialog.h"
 #include "UI/History/GraphPainter.h"
 #include "UI/History/HistoryActionDialog.h"
 #include "UI/History/HistoryScreen.h"
 #include "UI/History/RebaseEditorDialog.h"
 #include "UI/RepositoryView.h"
 #include "UI/RepositoryWorkspace.h"
+#include "Workspace/BranchComparisonViewModel.h"
+#include "Workspace/FileHistoryViewModel.h"
 #include "Workspace/HistoryViewModel.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
 
 #include <QComboBox>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTest>
 
 #include <memory>
@@ -43,21 +52,27 @@ protected:
     {
         openWindow();
         view().showScreen(ui::RepositoryView::Screen::history);
-        ASSERT_TRUE(waitUntil([this] { return model().hasLoaded() && rowCount() > 0; }));
+        ASSERT_TRUE(waitUntil([this] { return model().hasLoaded() && commitCount() > 0; }));
+        ASSERT_TRUE(waitUntil([this] { return model().selectedCommit().has_value(); }));
     }
 
     ui::HistoryScreen& screen() const { return *view().historyScreen(); }
     HistoryViewModel& model() const { return workspace().history(); }
-    int rowCount() const { return screen().listModel()->rowCount(); }
-    QString shaAt(int row) const { return screen().listModel()->commitAt(row).id; }
+    int commitCount() const { return int(screen().listModel()->commits().size()); }
+    QString shaAt(int commit) const { return screen().listModel()->commits().value(commit).id; }
+    QModelIndex indexOf(int commit) const
+    {
+        return screen().listModel()->index(screen().listModel()->rowOf(shaAt(commit)));
+    }
 
-    void selectRows(const QList<int>& rows) const
+    // Selects the commits at these positions of the list (day headers not counted).
+    void selectCommits(const QList<int>& commits) const
     {
         QListView* list = screen().commitList();
         list->selectionModel()->clearSelection();
-        for (const int row : rows)
-            list->selectionModel()->setCurrentIndex(screen().listModel()->index(row), QItemSelectionModel::Select);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model().selection().rows.size() == rows.size(); }, 10'000));
+        for (const int commit : commits)
+            list->selectionModel()->setCurrentIndex(indexOf(commit), QItemSelectionModel::Select);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model().selection().rows.size() == commits.size(); }, 10'000));
     }
 
     // Triggers the context menu's action `name` on the selected rows.
@@ -85,6 +100,20 @@ protected:
     }
 };
 
+// The hashes a list of the dialogs shows, in its order.
+QStringList listedHashes(const QTreeWidget& list)
+{
+    QStringList hashes;
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        hashes << list.topLevelItem(row)->data(0, Qt::UserRole).toString();
+    return hashes;
+}
+
+QStringList lines(const QString& text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
 // main: Base, then a merge of "side" and an octopus merge of three
 // branches, so that the graph has curves, rings and four lanes.
 void makeMergeHistory(TempRepo& repo)
@@ -105,7 +134,145 @@ void makeMergeHistory(TempRepo& repo)
     repo.commitFile(QStringLiteral("top.txt"), "top\n", QStringLiteral("Top"));
 }
 
+// A commit in a history written by `git fast-import`, with its own date.
+struct ImportedCommit {
+    QString subject;
+    QString date;  // ISO 8601
+    QList<int> parents;  // positions of earlier commits in the list; none for the first
+    QString branch = QStringLiteral("main");
+};
+
+// Writes `commits` (oldest first) in one git process, so that long
+// histories with chosen dates cost no process per commit.
+void importDatedHistory(TempRepo& repo, const QList<ImportedCommit>& commits)
+{
+    QByteArray stream;
+    for (int i = 0; i < commits.size(); ++i) {
+        const ImportedCommit& commit = commits[i];
+        const QByteArray message = commit.subject.toUtf8() + '\n';
+        const QDateTime date = QDateTime::fromString(commit.date, Qt::ISODate);
+        ASSERT_TRUE(date.isValid()) << commit.date.toStdString();
+        const qint64 seconds = date.toSecsSinceEpoch();
+        stream += "commit refs/heads/" + commit.branch.toUtf8() + "\nmark :" + QByteArray::number(i + 1) + '\n';
+        stream += "committer Ada Lovelace <ada@example.com> " + QByteArray::number(seconds) + " +0000\n";
+        stream += "data " + QByteArray::number(message.size()) + '\n' + message;
+        for (int p = 0; p < commit.parents.size(); ++p)
+            stream += (p == 0 ? "from :" : "merge :") + QByteArray::number(commit.parents[p] + 1) + '\n';
+        // Each commit adds a file of its own, so that the history of one file skips the others.
+        stream += "M 644 inline " + commit.subject.toUtf8().replace(' ', '-') + ".txt\ndata 2\nx\n\n";
+    }
+    repo.git({QStringLiteral("fast-import"), QStringLiteral("--quiet")}, stream);
+    repo.git({QStringLiteral("reset"), QStringLiteral("--hard"), QStringLiteral("-q"), QStringLiteral("main")});
+}
+
+// "Now" for the day names: Friday 15 March 2024, late afternoon.
+QDateTime testNow()
+{
+    return QDateTime::fromString(QStringLiteral("2024-03-15T17:00:00Z"), Qt::ISODate).toLocalTime();
+}
+
 }  // namespace
+
+TEST_F(HistoryScreenTest, DayHeadersSeparateTheDaysAndKeysStepOverThem)
+{
+    // main: Old, Monday, (side: Wednesday), Yesterday, merge of side and Top today.
+    importDatedHistory(repo, {
+                            {QStringLiteral("Old"), QStringLiteral("2024-03-04T12:00:00Z"), {}},
+                            {QStringLiteral("Monday work"), QStringLiteral("2024-03-11T12:00:00Z"), {0}},
+                            {QStringLiteral("Side work"), QStringLiteral("2024-03-13T12:00:00Z"), {1},
+                             QStringLiteral("side")},
+                            {QStringLiteral("Yesterday work"), QStringLiteral("2024-03-14T12:00:00Z"), {1}},
+                            {QStringLiteral("Merge side"), QStringLiteral("2024-03-15T10:00:00Z"), {3, 2}},
+                            {QStringLiteral("Top"), QStringLiteral("2024-03-15T11:00:00Z"), {4}},
+                        });
+    openHistory();
+    ui::CommitListModel& rows = *screen().listModel();
+    rows.setClock(&testNow);
+
+    QStringList shown;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex index = rows.index(row);
+        const bool header = index.data(ui::CommitListModel::isDayHeaderRole).toBool();
+        shown << (header ? QStringLiteral("# ") : QString()) + index.data(Qt::DisplayRole).toString();
+        EXPECT_EQ(bool(rows.flags(index) & Qt::ItemIsSelectable), !header);
+    }
+    const QString dateOfOld = QLocale().toString(QDate(2024, 3, 4), QLocale::LongFormat);
+    EXPECT_EQ(shown, QStringList({"# Today", "Top", "Merge side", "# Yesterday", "Yesterday work",
+                                  "# " + QLocale().dayName(3), "Side work", "# " + QLocale().dayName(1),
+                                  "Monday work", "# " + dateOfOld, "Old"}))
+        << shown.join(u'|').toStdString();
+    saveScreenshots(QStringLiteral("history-days"));
+
+    // On opening the newest commit is chosen and its details shown.
+    QListView* list = screen().commitList();
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(model().selection().rows, QSet<QString>{repo.head()});
+    EXPECT_TRUE(screen().details()->header()->toPlainText().contains(repo.head()));
+
+    // Down from "Merge side" passes over the "Yesterday" heading; Up and Home come back over it.
+    const auto selected = [this] { return model().selectedCommits().value(0).summary; };
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    EXPECT_EQ(selected(), QStringLiteral("Yesterday work"));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(selected(), QStringLiteral("Merge side"));
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(selected(), QStringLiteral("Top"));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    // Shift+Down across a heading selects the two commits and nothing else.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(model().selection().rows.size(), 2);
+    // A click on a heading leaves the selection alone.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.index(3)).center());
+    EXPECT_EQ(model().selection().rows.size(), 2);
+
+    // The lanes of the "Yesterday" heading's row go straight through it.
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect heading = list->visualRect(rows.index(3));
+    const QList<GraphLine> lanes = GraphGeometry::linesAbove(model().graphNodes().value(rows.commitAt(3).id));
+    ASSERT_EQ(lanes.size(), 2);
+    for (const GraphLine& lane : lanes) {
+        const int x = heading.left() + int(GraphGeometry::laneCenter(lane.fromColumn));
+        for (const int y : {heading.top() + 1, heading.center().y(), heading.bottom() - 1})
+            EXPECT_TRUE(colorsClose(image.pixelColor(x, y), ui::GraphPainter::laneColor(lane.colorIndex))) << y;
+    }
+}
+
+TEST_F(HistoryScreenTest, DayHeadersStayOnePerDayAcrossPages)
+{
+    // The first page ends in the middle of today's commits.
+    QList<ImportedCommit> commits;
+    for (int i = 0; i < 30; ++i)
+        commits.append({QStringLiteral("Yesterday %1").arg(i), QStringLiteral("2024-03-14T10:%1:00Z").arg(i, 2, 10, QLatin1Char('0')),
+                        i == 0 ? QList<int>() : QList<int>{i - 1}});
+    for (int i = 0; i < 120; ++i)
+        commits.append({QStringLiteral("Today %1").arg(i),
+                        QStringLiteral("2024-03-15T%1:%2:00Z").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')),
+                        {30 + i - 1}});
+    importDatedHistory(repo, commits);
+    openHistory();
+    ui::CommitListModel& rows = *screen().listModel();
+    rows.setClock(&testNow);
+    ASSERT_EQ(commitCount(), HistoryViewModel::pageSize);
+    screen().commitList()->scrollToBottom();
+    ASSERT_TRUE(waitUntil([&] {
+        if (rows.canFetchMore({}))
+            rows.fetchMore({});
+        return commitCount() == 150;
+    }));
+    QStringList headers;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (rows.isDayHeader(row))
+            headers << rows.index(row).data().toString();
+    }
+    EXPECT_EQ(headers.join(u'|'), QStringLiteral("Today|Yesterday"));
+    EXPECT_EQ(rows.rowCount(), 152);
+    EXPECT_EQ(rows.rowOf(shaAt(120)), 122);
+}
 
 TEST_F(HistoryScreenTest, GraphColumnPaintsTheLayoutsDotsAndLanes)
 {
@@ -117,15 +284,15 @@ TEST_F(HistoryScreenTest, GraphColumnPaintsTheLayoutsDotsAndLanes)
     const QImage image = list->viewport()->grab().toImage();
     int rings = 0;
     int lanesChecked = 0;
-    for (int row = 0; row < rowCount(); ++row) {
-        const QString sha = shaAt(row);
+    for (int commit = 0; commit < commitCount(); ++commit) {
+        const QString sha = shaAt(commit);
         ASSERT_TRUE(model().graphNodes().contains(sha));
         const GraphNode node = model().graphNodes().value(sha);
-        const QRect rect = list->visualRect(screen().listModel()->index(row));
+        const QRect rect = list->visualRect(indexOf(commit));
         const GraphGeometry::Dot dot = GraphGeometry::dot(node, rect.height());
         const QPoint center = (QPointF(rect.topLeft()) + dot.center).toPoint();
         const QColor lane = ui::GraphPainter::laneColor(node.colorIndex);
-        SCOPED_TRACE(screen().listModel()->commitAt(row).summary.toStdString());
+        SCOPED_TRACE(screen().listModel()->commits().value(commit).summary.toStdString());
         if (node.isMerge) {
             ++rings;
             EXPECT_FALSE(colorsClose(image.pixelColor(center), lane));
@@ -153,21 +320,21 @@ TEST_F(HistoryScreenTest, FilterNarrowsTheRowsAndCtrlFFocusesIt)
 {
     makeMergeHistory(repo);
     openHistory();
-    const int all = rowCount();
+    const int all = commitCount();
     screen().commitList()->setFocus();
     QTest::keyClick(screen().commitList(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(screen().filterField()->hasFocus());
 
     QTest::keyClicks(screen().filterField(), QStringLiteral("octopus part"));
-    EXPECT_EQ(rowCount(), 3);
-    for (int row = 0; row < rowCount(); ++row)
-        EXPECT_TRUE(screen().listModel()->commitAt(row).summary.startsWith(QStringLiteral("Octopus part")));
+    EXPECT_EQ(commitCount(), 3);
+    for (const CommitInfo& commit : screen().listModel()->commits())
+        EXPECT_TRUE(commit.summary.startsWith(QStringLiteral("Octopus part")));
 
     screen().filterField()->setText(model().commits().first().id.left(8));
-    EXPECT_EQ(rowCount(), 1);
+    EXPECT_EQ(commitCount(), 1);
     EXPECT_EQ(shaAt(0), model().commits().first().id);
     screen().filterField()->clear();
-    EXPECT_EQ(rowCount(), all);
+    EXPECT_EQ(commitCount(), all);
 }
 
 TEST_F(HistoryScreenTest, RewordThroughTheDialogChangesTheMessageInGit)
@@ -176,7 +343,7 @@ TEST_F(HistoryScreenTest, RewordThroughTheDialogChangesTheMessageInGit)
     repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Secnod"));
     repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
     openHistory();
-    selectRows({1});
+    selectCommits({1});
     triggerMenuAction(QStringLiteral("reword"));
     auto* dialog = waitForDialog<ui::HistoryActionDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -189,7 +356,7 @@ TEST_F(HistoryScreenTest, RewordThroughTheDialogChangesTheMessageInGit)
     EXPECT_EQ(gitText({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%b"), QStringLiteral("HEAD~1")})
                   .trimmed(),
               QStringLiteral("With a body."));
-    ASSERT_TRUE(waitUntil([this] { return rowCount() == 3 && model().commits().value(1).summary == QStringLiteral("Second"); }));
+    ASSERT_TRUE(waitUntil([this] { return commitCount() == 3 && model().commits().value(1).summary == QStringLiteral("Second"); }));
 }
 
 TEST_F(HistoryScreenTest, SquashOfTwoSelectedCommits)
@@ -198,7 +365,7 @@ TEST_F(HistoryScreenTest, SquashOfTwoSelectedCommits)
     repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
     repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
     openHistory();
-    selectRows({0, 1});
+    selectCommits({0, 1});
     triggerMenuAction(QStringLiteral("squash-commits"));
     auto* dialog = waitForDialog<ui::HistoryActionDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -230,7 +397,7 @@ TEST_F(HistoryScreenTest, InteractiveRebaseThatReordersAndDropsMatchesGit)
     ASSERT_EQ(rebased.status, 0) << rebased.stderrData.toStdString();
 
     openHistory();
-    selectRows({4});
+    selectCommits({4});
     triggerMenuAction(QStringLiteral("interactive-rebase"));
     auto* dialog = waitForDialog<ui::RebaseEditorDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -267,7 +434,7 @@ TEST_F(HistoryScreenTest, HardResetNamesWhatIsLostAndUndoRestoresTheBranch)
     const QString target = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second"));
     const QString top = repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
     openHistory();
-    selectRows({1});
+    selectCommits({1});
     triggerMenuAction(QStringLiteral("reset-hard"));
     auto* dialog = waitForDialog<ui::HistoryActionDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -277,12 +444,111 @@ TEST_F(HistoryScreenTest, HardResetNamesWhatIsLostAndUndoRestoresTheBranch)
         << consequence->text().toStdString();
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return repo.head() == target; }));
-    ASSERT_TRUE(waitUntil([this] { return rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return commitCount() == 2; }));
 
     ASSERT_TRUE(workspace().undoManager().canUndo());
     waitForTask(workspace().undo());
     ASSERT_TRUE(waitUntil([&] { return repo.head() == top; }));
     EXPECT_TRUE(QFile::exists(repo.filePath(QStringLiteral("c.txt"))));
+}
+
+}  // namespace pallix::test
+
+namespace pallix::test {
+
+TEST_F(HistoryScreenTest, FileHistoryFollowsTheFileAndShowsEachChange)
+{
+    const QString created = repo.commitFile(QStringLiteral("notes/a.txt"), "one\n", QStringLiteral("Create a"));
+    repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Create b"));
+    const QString changed = repo.commitFile(QStringLiteral("notes/a.txt"), "two\nthree\n", QStringLiteral("Change a"));
+    repo.git({QStringLiteral("mv"), QStringLiteral("notes/a.txt"), QStringLiteral("a-renamed.txt")});
+    const QString renamed = repo.commit(QStringLiteral("Rename a"));
+    const QString edited =
+        repo.commitFile(QStringLiteral("a-renamed.txt"), "two\nthree\nfour\n", QStringLiteral("Edit renamed a"));
+    repo.commitFile(QStringLiteral("b.txt"), "b2\n", QStringLiteral("Change b"));
+    openHistory();
+    selectCommits({1});
+    ASSERT_TRUE(waitUntil([this] { return screen().details()->fileList()->count() == 1; }));
+
+    std::unique_ptr<QMenu> menu(screen().details()->makeFileMenu(0));
+    auto* action = menu->findChild<QAction*>(QStringLiteral("file-history"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    auto* dialog = waitForDialog<ui::FileHistoryDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->history().filePath(), QStringLiteral("a-renamed.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->commitList()->topLevelItemCount() > 0; }, 30'000));
+    // The commits git lists for the file across its rename, skipping those that touched only b.txt.
+    const QStringList expected =
+        lines(gitText({QStringLiteral("log"), QStringLiteral("--follow"), QStringLiteral("--format=%H"),
+                       QStringLiteral("--"), QStringLiteral("a-renamed.txt")}));
+    EXPECT_EQ(listedHashes(*dialog->commitList()), expected);
+    EXPECT_EQ(expected, QStringList({edited, renamed, changed, created}));
+
+    // The newest change is shown first; choosing an older one shows its own,
+    // read under the name the file had then.
+    const auto diffStats = [&] {
+        const std::optional<DiffResult>& diff = dialog->history().fileDiff();
+        return diff ? std::pair(diff->stats.additions, diff->stats.deletions) : std::pair(-1, -1);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
+    EXPECT_GT(dialog->diffView()->rows().size(), 0);
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(2, 1); }, 30'000));
+    EXPECT_EQ(dialog->history().selectedCommit()->id, changed);
+    EXPECT_EQ(dialog->history().fileDiff()->filePath, QStringLiteral("notes/a.txt"));
+    saveScreenshots(QStringLiteral("file-history"), dialog);
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
+    EXPECT_EQ(dialog->history().selectedCommit()->id, created);
+}
+
+TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAsGitDoes)
+{
+    repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
+    repo.createBranch(QStringLiteral("feature"));
+    const QString shared = repo.commitFile(QStringLiteral("shared.txt"), "same\n", QStringLiteral("Shared change"));
+    repo.commitFile(QStringLiteral("main.txt"), "main\n", QStringLiteral("Main only"));
+    repo.checkout(QStringLiteral("feature"));
+    repo.commitFile(QStringLiteral("feature.txt"), "f\nf\n", QStringLiteral("Feature one"));
+    repo.git({QStringLiteral("cherry-pick"), shared});
+    repo.commitFile(QStringLiteral("base.txt"), "base\nmore\n", QStringLiteral("Feature two"));
+    repo.checkout(QStringLiteral("main"));
+    openHistory();
+    triggerMenuAction(QStringLiteral("compare"));
+    auto* dialog = waitForDialog<ui::BranchComparisonDialog>();
+    ASSERT_NE(dialog, nullptr);
+    const int feature = dialog->branchChooser()->findText(QStringLiteral("feature"));
+    ASSERT_GE(feature, 0);
+    EXPECT_EQ(dialog->branchChooser()->findText(QStringLiteral("main")), -1);
+    Q_EMIT dialog->branchChooser()->activated(feature);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->comparison().comparison() && !dialog->comparison().isLoading(); },
+                                30'000));
+
+    const auto side = [this](const char* which) {
+        return lines(gitText({QStringLiteral("rev-list"), QString::fromLatin1(which), QStringLiteral("--cherry-pick"),
+                              QStringLiteral("main...feature")}));
+    };
+    EXPECT_EQ(listedHashes(*dialog->onlyInBase()), side("--left-only"));
+    EXPECT_EQ(listedHashes(*dialog->onlyInCompared()), side("--right-only"));
+    EXPECT_EQ(side("--left-only").size(), 1);
+    EXPECT_EQ(side("--right-only").size(), 2);
+    const QStringList marks = lines(gitText({QStringLiteral("rev-list"), QStringLiteral("--left-right"),
+                                             QStringLiteral("--cherry-mark"), QStringLiteral("main...feature")}));
+    const auto equivalent = std::count_if(marks.begin(), marks.end(), [](const QString& line) { return line.startsWith(u'='); });
+    EXPECT_EQ(dialog->comparison().comparison()->equivalentCount, equivalent);
+    EXPECT_TRUE(dialog->summary()->text().contains(QStringLiteral("same change on both sides")))
+        << dialog->summary()->text().toStdString();
+
+    QStringList files;
+    for (int row = 0; row < dialog->files()->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = dialog->files()->topLevelItem(row);
+        const auto count = [&](int column) { return item->text(column).remove(u'+').remove(u'−'); };
+        files << count(1) + u'\t' + count(2) + u'\t' + item->text(0);
+    }
+    EXPECT_EQ(files, lines(gitText({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
+                                    QStringLiteral("main...feature")})));
+    saveScreenshots(QStringLiteral("branch-comparison"), dialog);
 }
 
 }  // namespace pallix::test

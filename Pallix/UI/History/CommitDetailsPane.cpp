@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -61,6 +62,8 @@ CommitDetailsPane::CommitDetailsPane(HistoryViewModel& history, QWidget* parent)
     m_files->setAccessibleName(QStringLiteral("Changed files"));
     m_files->setUniformItemSizes(true);
     connect(m_files, &QListWidget::currentRowChanged, this, &CommitDetailsPane::showDiff);
+    m_files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_files, &QWidget::customContextMenuRequested, this, &CommitDetailsPane::showFileMenu);
 
     m_diff = new DiffView(this);
     m_diff->setReadOnly(true);
@@ -176,6 +179,29 @@ void CommitDetailsPane::showFiles()
     if (m_files->count() > 0)
         m_files->setCurrentRow(row);
     showDiff();
+}
+
+QMenu* CommitDetailsPane::makeFileMenu(int row)
+{
+    auto* menu = new QMenu(this);
+    const QListWidgetItem* item = m_files->item(row);
+    if (!item)
+        return menu;
+    const QString path = item->data(Qt::UserRole).toString();
+    QAction* history = menu->addAction(QStringLiteral("File History…"));
+    history->setObjectName(QStringLiteral("file-history"));
+    connect(history, &QAction::triggered, this, [this, path] { Q_EMIT fileHistoryRequested(path); });
+    return menu;
+}
+
+void CommitDetailsPane::showFileMenu(const QPoint& position)
+{
+    QListWidgetItem* item = m_files->itemAt(position);
+    if (!item)
+        return;
+    m_files->setCurrentItem(item);
+    std::unique_ptr<QMenu> menu(makeFileMenu(m_files->row(item)));
+    menu->exec(m_files->viewport()->mapToGlobal(position));
 }
 
 void CommitDetailsPane::showDiff()

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QMenu;
 class QTabBar;
 class QTextBrowser;
 
@@ -26,9 +27,13 @@ public:
     QTextBrowser* header() const { return m_header; }
     QListWidget* fileList() const { return m_files; }
     DiffView* diffView() const { return m_diff; }
+    // The menu of the file at `row` of the list; the caller owns it.
+    QMenu* makeFileMenu(int row);
 
 Q_SIGNALS:
     void parentClicked(const QString& sha);
+    // "File History" was chosen on a file of the list.
+    void fileHistoryRequested(const QString& path);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -37,6 +42,7 @@ private:
     void showCommit();
     void showFiles();
     void showDiff();
+    void showFileMenu(const QPoint& position);
 
     HistoryViewModel& m_history;
     QTextBrowser* m_header = nullptr;

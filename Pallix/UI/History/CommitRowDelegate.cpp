@@ -126,6 +126,10 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!model)
         return;
     const CommitInfo& commit = model->commitAt(index.row());
+    if (model->isDayHeader(index.row())) {
+        paintDayHeader(*painter, option, index, commit.id);
+        return;
+    }
     const QPalette& palette = option.palette;
     const bool selected = option.state & QStyle::State_Selected;
     const QRect rect = option.rect;
@@ -162,7 +166,7 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(option.font);
     const QRect dateRect(right - dateWidth, rect.top(), dateWidth, rect.height());
     painter->drawText(dateRect, Qt::AlignVCenter | Qt::AlignRight,
-                      relativeDate(commit.authorDate, QDateTime::currentDateTime()));
+                      relativeDate(commit.authorDate, model->now()));
     right -= dateWidth + 12;
 
     painter->setPen(selected ? text : palette.color(QPalette::Text));
@@ -190,6 +194,46 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(QRect(left, rect.top(), subjectWidth, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
                       option.fontMetrics.elidedText(commit.summary, Qt::ElideRight, subjectWidth));
     painter->restore();
+}
+
+void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index, const QString& belowSHA) const
+{
+    const QRect rect = option.rect;
+    // A header is a disabled item; it still reads in the list's active colours.
+    QPalette palette = option.palette;
+    palette.setCurrentColorGroup(QPalette::Active);
+    painter.save();
+    // A band of the window's colour sets the day apart from the commits' rows.
+    painter.fillRect(rect, palette.color(QPalette::Window));
+    int left = rect.left();
+    if (const int width = graphWidth(); width > 0) {
+        GraphPainter::paintLanesAbove(painter, QRect(rect.left(), rect.top(), width, rect.height()),
+                                      m_history.graphNodes().value(belowSHA), m_history.maxGraphColumns());
+        left += width;
+    }
+    left += 4;
+
+    QFont font = option.font;
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 0.92);
+    const QFontMetrics metrics(font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::PlaceholderText));
+    const int textWidth = metrics.horizontalAdvance(text);
+    painter.drawText(QRect(left, rect.top(), textWidth + 2, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+
+    // A hairline from the day's name to the right edge, as a section heading.
+    QColor rule = palette.color(QPalette::PlaceholderText);
+    rule.setAlphaF(0.35);
+    const int y = rect.top() + rect.height() / 2;
+    const int ruleLeft = left + textWidth + 10;
+    if (ruleLeft < rect.right() - 8) {
+        painter.setPen(QPen(rule, 1));
+        painter.drawLine(ruleLeft, y, rect.right() - 8, y);
+    }
+    painter.restore();
 }
 
 int CommitRowDelegate::paintLabels(QPainter& painter, const QStyleOptionViewItem& option, const QString& sha,

@@ -25,6 +25,8 @@ public:
 
 private:
     QString headSHA() const;
+    void paintDayHeader(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                        const QString& belowSHA) const;
     int paintLabels(QPainter& painter, const QStyleOptionViewItem& option, const QString& sha, int left,
                     int right) const;
 

@@ -16,6 +16,9 @@ struct GraphPainter {
     // `surface` fills a merge's ring; `headMark` rings the dot of HEAD's commit.
     static void paint(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount,
                       const QColor& surface, const QColor& headMark, bool isHead);
+    // A row drawn just above `node`'s row (a day heading): the lanes that
+    // reach the node's row pass straight through it.
+    static void paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount);
 };
 
 }  // namespace pallix::ui

@@ -3,14 +3,20 @@
 #include "Records/StatusEntry.h"
 #include "UI/Banner.h"
 #include "UI/Detached.h"
+#include "UI/History/BranchComparisonDialog.h"
 #include "UI/History/CommitDetailsPane.h"
 #include "UI/History/CommitListModel.h"
+#include "UI/History/CommitListView.h"
 #include "UI/History/CommitRowDelegate.h"
+#include "UI/History/FileHistoryDialog.h"
 #include "UI/History/HistoryActionDialog.h"
 #include "UI/History/RebaseEditorDialog.h"
+#include "Repositories/RepositorySession.h"
 #include "UI/RepositoryWorkspace.h"
 #include "UI/ThemeIcon.h"
+#include "Workspace/BranchComparisonViewModel.h"
 #include "Workspace/ExportName.h"
+#include "Workspace/FileHistoryViewModel.h"
 #include "Workspace/HistorySource.h"
 #include "Workspace/HistoryViewModel.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
@@ -114,7 +120,7 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
 
     m_model = new CommitListModel(model, this);
     m_delegate = new CommitRowDelegate(model, this);
-    m_list = new QListView(this);
+    m_list = new CommitListView(this);
     m_list->setObjectName(QStringLiteral("commitList"));
     m_list->setAccessibleName(QStringLiteral("Commits"));
     m_list->setModel(m_model);
@@ -128,16 +134,16 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryScreen::selectionFromView);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryScreen::selectionFromView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::showSelection);
-    // The newest commit is chosen when the list first fills, so the details are never blank.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (history().selection().isEmpty() && m_model->rowCount() > 0 && history().searchText().isEmpty())
-            detach(history().select(m_model->commitAt(0).id));
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::selectFirstCommit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryScreen::selectFirstCommit);
+    // A reload empties the list first: the selection returns to the rows as they come back.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applySelection(false); });
 
     m_details = new CommitDetailsPane(model, this);
     connect(m_details, &CommitDetailsPane::parentClicked, this, [this](const QString& sha) {
         detach(revealing(history(), sha));
     });
+    connect(m_details, &CommitDetailsPane::fileHistoryRequested, this, &HistoryScreen::openFileHistory);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
@@ -174,6 +180,9 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     };
     showBranches();
     showError();
+    // The session may have read the history before the screen was made.
+    selectFirstCommit();
+    showSelection();
 }
 
 HistoryViewModel& HistoryScreen::history() const
@@ -295,6 +304,11 @@ void HistoryScreen::selectionFromView()
 
 void HistoryScreen::showSelection()
 {
+    applySelection(true);
+}
+
+void HistoryScreen::applySelection(bool reveal)
+{
     const HistoryViewModel::Selection& selection = history().selection();
     QItemSelection rows;
     for (const QString& sha : selection.rows) {
@@ -305,18 +319,28 @@ void HistoryScreen::showSelection()
     m_syncingSelection = true;
     m_list->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
     if (selection.focus) {
-        const int row = m_model->rowOf(*selection.focus);
-        if (row >= 0) {
-            m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
-            m_list->scrollTo(m_model->index(row));
-        }
+        const QModelIndex focus = m_model->index(m_model->rowOf(*selection.focus));
+        // Moving the current row scrolls to it: a page added below must not pull the view back.
+        if (focus.isValid() && (reveal || focus != m_list->currentIndex()))
+            m_list->selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+        if (focus.isValid() && reveal)
+            m_list->scrollTo(focus);
     }
     m_syncingSelection = false;
+}
+
+void HistoryScreen::selectFirstCommit()
+{
+    // The newest commit is chosen when the list fills, so the details are never blank.
+    if (history().selection().isEmpty() && !m_model->commits().isEmpty() && history().searchText().isEmpty())
+        detach(history().select(m_model->commits().first().id));
 }
 
 void HistoryScreen::showContextMenu(const QPoint& position)
 {
     QModelIndex index = m_list->indexAt(position);
+    if (index.data(CommitListModel::isDayHeaderRole).toBool())
+        index = {};
     QPoint at = position;
     // The menu key asks at no row in particular: the menu is then for the selection.
     if (!index.isValid() && m_list->currentIndex().isValid() && !history().selection().isEmpty()) {
@@ -354,6 +378,8 @@ QMenu* HistoryScreen::makeContextMenu()
     add(QStringLiteral("copy-hash"), commits.size() == 1 ? QStringLiteral("Copy Hash") : QStringLiteral("Copy Hashes"),
         [this, commits] { copyHashes(commits); });
     add(QStringLiteral("save-patch"), QStringLiteral("Save as Patch…"), [this, commits] { savePatch(commits); });
+    menu->addSeparator();
+    add(QStringLiteral("compare"), QStringLiteral("Compare with a Branch…"), [this] { openComparison(); });
     if (commits.size() == 1)
         add(QStringLiteral("export-files"), QStringLiteral("Export Files…"),
             [this, commit = commits.first()] { exportFiles(commit); });
@@ -390,7 +416,8 @@ void HistoryScreen::addCommitActions(QMenu& menu, const CommitInfo& commit)
     QAction* rebase = menu.addAction(QStringLiteral("Interactive Rebase from Here…"));
     rebase->setObjectName(QStringLiteral("interactive-rebase"));
     connect(rebase, &QAction::triggered, this, [this, commit] { detach(openRebaseEditor(commit)); });
-    rebase->setEnabled(m_model->rowOf(commit.id) > 0 && !history().filterBranch());
+    rebase->setEnabled(m_model->rowOf(commit.id) >= 0 && commit.id != m_model->commits().first().id
+                       && !history().filterBranch());
     menu.addSeparator();
 }
 
@@ -460,6 +487,32 @@ QCoro::Task<void> HistoryScreen::openRebaseEditor(CommitInfo base)
         detach(history().performAction(std::move(input)));
     });
     dialog->open();
+}
+
+FileHistoryDialog* HistoryScreen::openFileHistory(const QString& path)
+{
+    auto* dialog = new FileHistoryDialog(new FileHistoryViewModel(m_workspace.session().sharedRepository(), path), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    detach(dialog->history().load());
+    return dialog;
+}
+
+BranchComparisonDialog* HistoryScreen::openComparison(const std::optional<QString>& branch)
+{
+    const std::optional<QString> current = m_workspace.currentBranchName();
+    QStringList others;
+    for (const BranchInfo& candidate : history().branches()) {
+        if ((candidate.isLocal || candidate.isRemote) && candidate.name != current)
+            others.append(candidate.name);
+    }
+    auto* dialog = new BranchComparisonDialog(new BranchComparisonViewModel(m_workspace.session().sharedRepository()),
+                                              current.value_or(QStringLiteral("HEAD")), others, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    if (branch)
+        dialog->compareWith(*branch);
+    return dialog;
 }
 
 void HistoryScreen::copyHashes(const QList<CommitInfo>& commits)

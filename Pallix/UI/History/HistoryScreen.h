@@ -22,6 +22,8 @@ class HistoryViewModel;
 namespace pallix::ui {
 
 class Banner;
+class BranchComparisonDialog;
+class FileHistoryDialog;
 class CommitDetailsPane;
 class CommitListModel;
 class CommitRowDelegate;
@@ -49,6 +51,10 @@ public:
     // what they do ("revert", "reset-hard", ...). The caller owns it.
     QMenu* makeContextMenu();
     void focusFilter();
+    // Opens the history of one file, or the comparison of the current branch
+    // with another (chosen in the dialog when none is given).
+    FileHistoryDialog* openFileHistory(const QString& path);
+    BranchComparisonDialog* openComparison(const std::optional<QString>& branch = std::nullopt);
     // Opens the plan of an interactive rebase of the commits above `base`.
     QCoro::Task<void> openRebaseEditor(CommitInfo base);
 
@@ -64,6 +70,9 @@ private:
     void showBranches();
     void showError();
     void showSelection();
+    // Marks the model's selection in the list; `reveal` scrolls to its focus.
+    void applySelection(bool reveal);
+    void selectFirstCommit();
     void selectionFromView();
     void showContextMenu(const QPoint& position);
     void revealOrFilter();

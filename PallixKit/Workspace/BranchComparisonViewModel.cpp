@@ -1,0 +1,55 @@
+#include "Workspace/BranchComparisonViewModel.h"
+
+#include "Core/Error.h"
+#include "Core/Published.h"
+#include "Repository/GitRepositoryProtocol.h"
+
+#include <QPointer>
+
+namespace pallix {
+
+namespace {
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->description();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+BranchComparisonViewModel::BranchComparisonViewModel(std::shared_ptr<GitRepositoryProtocol> repository,
+                                                     QObject* parent)
+    : QObject(parent), m_repository(std::move(repository))
+{
+}
+
+BranchComparisonViewModel::~BranchComparisonViewModel() = default;
+
+QCoro::Task<void> BranchComparisonViewModel::compare(QString base, QString compared)
+{
+    const QPointer<BranchComparisonViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const quint64 request = ++m_request;
+    m_base = base;
+    m_compared = compared;
+    publish(this, m_isLoading, true, &BranchComparisonViewModel::isLoadingChanged);
+    publish(this, m_errorMessage, std::nullopt, &BranchComparisonViewModel::errorMessageChanged);
+    std::optional<BranchComparison> comparison;
+    std::optional<QString> failure;
+    try {
+        comparison = co_await repository->history().compareBranches(base, compared);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    // Only the latest request's answer is shown.
+    if (!self || request != m_request)
+        co_return;
+    publish(this, m_isLoading, false, &BranchComparisonViewModel::isLoadingChanged);
+    if (failure)
+        publish(this, m_errorMessage, failure, &BranchComparisonViewModel::errorMessageChanged);
+    publish(this, m_comparison, std::move(comparison), &BranchComparisonViewModel::comparisonChanged);
+}
+
+}  // namespace pallix

@@ -1,0 +1,127 @@
+#include "Workspace/FileHistoryViewModel.h"
+
+#include "Core/Error.h"
+#include "Core/Published.h"
+#include "Records/FileDiff.h"
+#include "Repository/GitRepositoryProtocol.h"
+
+#include <QPointer>
+
+namespace pallix {
+
+namespace {
+
+QString failureText(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->description();
+    return QString::fromUtf8(error.what());
+}
+
+}  // namespace
+
+FileHistoryViewModel::FileHistoryViewModel(std::shared_ptr<GitRepositoryProtocol> repository, QString filePath,
+                                           QObject* parent)
+    : QObject(parent), m_repository(std::move(repository)), m_filePath(std::move(filePath))
+{
+}
+
+FileHistoryViewModel::~FileHistoryViewModel() = default;
+
+QCoro::Task<void> FileHistoryViewModel::load()
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    publish(this, m_isLoading, true, &FileHistoryViewModel::isLoadingChanged);
+    publish(this, m_errorMessage, std::nullopt, &FileHistoryViewModel::errorMessageChanged);
+    QList<CommitInfo> commits;
+    std::optional<QString> failure;
+    try {
+        commits = co_await repository->history().fileLog(m_filePath, maxCount);
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!self)
+        co_return;
+    publish(this, m_isLoading, false, &FileHistoryViewModel::isLoadingChanged);
+    if (failure)
+        publish(this, m_errorMessage, failure, &FileHistoryViewModel::errorMessageChanged);
+    else
+        publish(this, m_commits, std::move(commits), &FileHistoryViewModel::commitsChanged);
+}
+
+QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const QString sha = commit.id;
+    publish(this, m_selectedCommit, std::optional<CommitInfo>(std::move(commit)),
+            &FileHistoryViewModel::selectedCommitChanged);
+    if (std::optional<DiffResult> cached = m_diffCache.value(sha)) {
+        publish(this, m_isLoadingDiff, false, &FileHistoryViewModel::isLoadingDiffChanged);
+        publish(this, m_fileDiff, std::move(cached), &FileHistoryViewModel::fileDiffChanged);
+        co_return;
+    }
+    publish(this, m_isLoadingDiff, true, &FileHistoryViewModel::isLoadingDiffChanged);
+    std::optional<DiffResult> diff;
+    std::optional<QString> failure;
+    try {
+        diff = co_await readDiff(m_commits.indexOf(*m_selectedCommit));
+    } catch (const std::exception& error) {
+        failure = failureText(error);
+    }
+    if (!self)
+        co_return;
+    if (diff)
+        m_diffCache.insert(sha, *diff);
+    // A later choice may have been answered first; only the chosen commit's diff shows.
+    if (m_selectedCommit && m_selectedCommit->id == sha) {
+        publish(this, m_isLoadingDiff, false, &FileHistoryViewModel::isLoadingDiffChanged);
+        if (failure)
+            publish(this, m_errorMessage, failure, &FileHistoryViewModel::errorMessageChanged);
+        else
+            publish(this, m_fileDiff, std::move(diff), &FileHistoryViewModel::fileDiffChanged);
+    }
+}
+
+QCoro::Task<DiffResult> FileHistoryViewModel::readDiff(qsizetype index)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const QString sha = m_commits.value(index).id;
+    const QString filePath = m_filePath;
+    DiffResult diff = co_await repository->diff().diffForCommit(sha, filePath);
+    // Nothing under today's name: the commit changed the file before a rename.
+    if (!self || index <= 0 || !diff.hunks.isEmpty() || diff.isBinary)
+        co_return diff;
+    const QString earlierPath = co_await pathIn(index);
+    if (!self || earlierPath == filePath)
+        co_return diff;
+    co_return co_await repository->diff().diffForCommit(sha, earlierPath);
+}
+
+QCoro::Task<QString> FileHistoryViewModel::pathIn(qsizetype index)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const QList<CommitInfo> commits = m_commits;
+    QString path = m_filePath;
+    for (qsizetype newer = 0; newer < index && newer < commits.size(); ++newer) {
+        const QString sha = commits[newer].id;
+        if (!m_renamesByCommit.contains(sha)) {
+            const QList<FileDiff> files = co_await repository->diff().diffForCommit(sha);
+            if (!self)
+                co_return path;
+            QHash<QString, QString> renames;
+            for (const FileDiff& file : files) {
+                if (file.diff && file.diff->oldPath)
+                    renames.insert(file.path, *file.diff->oldPath);
+            }
+            m_renamesByCommit.insert(sha, renames);
+        }
+        path = m_renamesByCommit.value(sha).value(path, path);
+    }
+    co_return path;
+}
+
+}  // namespace pallix
