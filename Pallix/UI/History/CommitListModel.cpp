@@ -35,10 +35,13 @@ void CommitListModel::showCommits()
     if (extends(m_rows, next)) {
         if (next.size() == m_rows.size())
             return;
+        // Only the new rows are copied. Holding a share of the model's whole
+        // list instead would make its next page copy every commit read so far.
         beginInsertRows({}, int(m_rows.size()), int(next.size()) - 1);
-        for (int row = int(m_rows.size()); row < next.size(); ++row)
-            m_rowBySha.insert(next[row].id, row);
-        m_rows = std::move(next);
+        for (qsizetype row = m_rows.size(); row < next.size(); ++row) {
+            m_rowBySha.insert(next.at(row).id, int(row));
+            m_rows.append(next.at(row));
+        }
         endInsertRows();
         return;
     }
