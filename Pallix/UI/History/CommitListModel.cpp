@@ -38,18 +38,15 @@ void CommitListModel::showCommits()
         // Only the new rows are copied. Holding a share of the model's whole
         // list instead would make its next page copy every commit read so far.
         beginInsertRows({}, int(m_rows.size()), int(next.size()) - 1);
-        for (qsizetype row = m_rows.size(); row < next.size(); ++row) {
-            m_rowBySha.insert(next.at(row).id, int(row));
+        for (qsizetype row = m_rows.size(); row < next.size(); ++row)
             m_rows.append(next.at(row));
-        }
         endInsertRows();
         return;
     }
     beginResetModel();
     m_rows = std::move(next);
     m_rowBySha.clear();
-    for (int row = 0; row < m_rows.size(); ++row)
-        m_rowBySha.insert(m_rows[row].id, row);
+    m_indexedRows = 0;
     endResetModel();
 }
 
@@ -61,6 +58,13 @@ void CommitListModel::repaintAll()
 
 int CommitListModel::rowOf(const QString& sha) const
 {
+    if (const auto found = m_rowBySha.constFind(sha); found != m_rowBySha.cend())
+        return found.value();
+    if (m_indexedRows < m_rows.size()) {
+        m_rowBySha.reserve(m_rows.size());
+        for (; m_indexedRows < m_rows.size(); ++m_indexedRows)
+            m_rowBySha.insert(m_rows.at(m_indexedRows).id, m_indexedRows);
+    }
     return m_rowBySha.value(sha, -1);
 }
 

@@ -40,7 +40,11 @@ private:
 
     HistoryViewModel& m_history;
     QList<CommitInfo> m_rows;
-    QHash<QString, int> m_rowBySha;
+    // The rows above m_indexedRows by hash. The index catches up when asked,
+    // not with every page: at tens of thousands of rows a rehash would hold
+    // up the frame that appends a page.
+    mutable QHash<QString, int> m_rowBySha;
+    mutable int m_indexedRows = 0;
 };
 
 }  // namespace pallix::ui
