@@ -5,18 +5,6 @@
 
 namespace pallix::ui {
 
-namespace {
-
-// Whether `next` only adds rows after `shown`: a further page of the same listing.
-bool extends(const QList<CommitInfo>& shown, const QList<CommitInfo>& next)
-{
-    if (shown.isEmpty() || next.size() < shown.size())
-        return shown.isEmpty();
-    return next.first().id == shown.first().id && next[shown.size() - 1].id == shown.last().id;
-}
-
-}  // namespace
-
 CommitListModel::CommitListModel(HistoryViewModel& history, QObject* parent)
     : QAbstractListModel(parent), m_history(history)
 {
@@ -31,53 +19,72 @@ CommitListModel::CommitListModel(HistoryViewModel& history, QObject* parent)
 
 void CommitListModel::showCommits()
 {
-    QList<CommitInfo> next = m_history.filteredCommits();
-    if (extends(m_rows, next)) {
-        if (next.size() == m_rows.size())
-            return;
-        // Only the new rows are copied. Holding a share of the model's whole
-        // list instead would make its next page copy every commit read so far.
-        beginInsertRows({}, int(m_rows.size()), int(next.size()) - 1);
-        for (qsizetype row = m_rows.size(); row < next.size(); ++row)
-            m_rows.append(next.at(row));
+    // Unfiltered, the rows are the model's own list: a copy, or even a share,
+    // of it would make the model copy every commit read so far with each page.
+    const bool filtered = !m_history.searchText().trimmed().isEmpty();
+    QList<CommitInfo> narrowed = filtered ? m_history.filteredCommits() : QList<CommitInfo>();
+    const QList<CommitInfo>& next = filtered ? narrowed : m_history.commits();
+    const int count = int(next.size());
+    const QString first = next.isEmpty() ? QString() : next.first().id;
+    const QString last = next.isEmpty() ? QString() : next.last().id;
+    // A further page of the same listing only adds rows after those shown.
+    const bool extends = filtered == m_filtered
+                         && (m_rowCount == 0
+                             || (count >= m_rowCount && first == m_firstSha && next[m_rowCount - 1].id == m_lastSha));
+    if (extends && count == m_rowCount)
+        return;
+    if (extends)
+        beginInsertRows({}, m_rowCount, count - 1);
+    else
+        beginResetModel();
+    m_filtered = filtered;
+    m_rows = std::move(narrowed);
+    m_rowCount = count;
+    m_firstSha = first;
+    m_lastSha = last;
+    if (extends) {
         endInsertRows();
         return;
     }
-    beginResetModel();
-    m_rows = std::move(next);
     m_rowBySha.clear();
     m_indexedRows = 0;
     endResetModel();
 }
 
+const QList<CommitInfo>& CommitListModel::commits() const
+{
+    return m_filtered ? m_rows : m_history.commits();
+}
+
 void CommitListModel::repaintAll()
 {
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    if (m_rowCount > 0)
+        Q_EMIT dataChanged(index(0), index(m_rowCount - 1));
 }
 
 int CommitListModel::rowOf(const QString& sha) const
 {
     if (const auto found = m_rowBySha.constFind(sha); found != m_rowBySha.cend())
         return found.value();
-    if (m_indexedRows < m_rows.size()) {
-        m_rowBySha.reserve(m_rows.size());
-        for (; m_indexedRows < m_rows.size(); ++m_indexedRows)
-            m_rowBySha.insert(m_rows.at(m_indexedRows).id, m_indexedRows);
+    if (m_indexedRows < m_rowCount) {
+        const QList<CommitInfo>& rows = commits();
+        m_rowBySha.reserve(m_rowCount);
+        for (; m_indexedRows < m_rowCount; ++m_indexedRows)
+            m_rowBySha.insert(rows.at(m_indexedRows).id, m_indexedRows);
     }
     return m_rowBySha.value(sha, -1);
 }
 
 int CommitListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 QVariant CommitListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rowCount)
         return {};
-    const CommitInfo& commit = m_rows[index.row()];
+    const CommitInfo& commit = commitAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return commit.summary;

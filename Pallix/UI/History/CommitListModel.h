@@ -24,8 +24,10 @@ public:
     explicit CommitListModel(HistoryViewModel& history, QObject* parent = nullptr);
 
     HistoryViewModel& history() const { return m_history; }
-    const CommitInfo& commitAt(int row) const { return m_rows[row]; }
-    const QList<CommitInfo>& commits() const { return m_rows; }
+    const CommitInfo& commitAt(int row) const { return commits()[row]; }
+    // The list the rows are read from; it may hold more commits than there
+    // are rows while a page is being added.
+    const QList<CommitInfo>& commits() const;
     // The row of a commit, or -1 when it is not shown.
     int rowOf(const QString& sha) const;
 
@@ -39,7 +41,13 @@ private:
     void repaintAll();
 
     HistoryViewModel& m_history;
+    // The filter's commits while there is one.
     QList<CommitInfo> m_rows;
+    bool m_filtered = false;
+    int m_rowCount = 0;
+    // The ends of the rows shown, to tell a further page from a new listing.
+    QString m_firstSha;
+    QString m_lastSha;
     // The rows above m_indexedRows by hash. The index catches up when asked,
     // not with every page: at tens of thousands of rows a rehash would hold
     // up the frame that appends a page.
