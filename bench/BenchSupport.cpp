@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <stdexcept>
@@ -104,6 +105,37 @@ long long runToPipe(const ChildCall& call, int stdinFd, int stderrFd, QByteArray
     if (pid <= 0 || waitStatus(pid) != 0)
         return -1;
     return bytes;
+}
+
+long long peakResidentBytes(const ChildCall& call, const QString& reportFile, QByteArray* output)
+{
+    std::vector<std::string> argv{"time", "-f", "%M", "-o", reportFile.toStdString(), call.executable};
+    for (char* const* argument = call.arguments.data() + 1; *argument; ++argument)
+        argv.emplace_back(*argument);
+    std::vector<std::string> environment;
+    for (char* const* variable = call.environment.data(); *variable; ++variable)
+        environment.emplace_back(*variable);
+    const ChildCall timed{"/usr/bin/time", ExecStrings(std::move(argv)), ExecStrings(std::move(environment)),
+                          call.directory};
+    const DevNull devNull;
+    if (runToPipe(timed, -1, output ? -1 : devNull.fd(), output) <= 0)
+        return -1;
+    QFile report(reportFile);
+    if (!report.open(QIODevice::ReadOnly))
+        return -1;
+    const long long kilobytes = report.readAll().trimmed().toLongLong();
+    return kilobytes > 0 ? kilobytes * 1024 : -1;
+}
+
+ChildCall selfCall(const std::vector<std::string>& arguments)
+{
+    const std::string self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().toStdString();
+    std::vector<std::string> argv{self};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.emplace_back(*variable);
+    return {self, ExecStrings(std::move(argv)), ExecStrings(std::move(environment)), QDir::tempPath().toStdString()};
 }
 
 Scratch::Scratch()

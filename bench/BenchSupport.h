@@ -95,6 +95,16 @@ long long readToEnd(int fd, QByteArray* captured = nullptr);
 // ours). Returns the byte count, -1 on any failure or a non-zero exit.
 long long runToPipe(const ChildCall& call, int stdinFd = -1, int stderrFd = -1, QByteArray* captured = nullptr);
 
+// Runs `call` under /usr/bin/time, its standard output read to end of file
+// (kept in `output` when given); returns its peak resident memory in bytes,
+// -1 when it failed. The measuring process is a fresh, small one: a child
+// forked from a large process would start its count from that one's pages.
+long long peakResidentBytes(const ChildCall& call, const QString& reportFile, QByteArray* output = nullptr);
+
+// This program again, with `arguments` after its name and our environment,
+// in the temporary folder: a child whose peak memory is one task's alone.
+ChildCall selfCall(const std::vector<std::string>& arguments);
+
 // ---------------------------------------------------------------------------
 // The scratch folder and its repositories.
 

@@ -88,6 +88,18 @@ public:
                && process.exitCode() == 0;
     }
 
+    // Whether a window whose name matches `pattern` is there now.
+    bool windowExists(const QString& pattern) const
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern});
+    }
+
+    bool focusMainWindow() const
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                        QStringLiteral("^demo — Pallix$"), QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+    }
+
     bool waitForExit() { return m_xvfb.waitForFinished(60'000); }
 
 private:
@@ -123,9 +135,7 @@ TEST(DesktopEndToEnd, StagingEverythingAndCommittingWithTheKeyboardMakesTheCommi
     DesktopSession session(scratch.path(), isolated);
     ASSERT_TRUE(session.start(xvfbRun, repository));
     // The title names the repository once its files have loaded.
-    ASSERT_TRUE(session.xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                                 QStringLiteral("^demo — Pallix$"), QStringLiteral("windowfocus"),
-                                 QStringLiteral("--sync")}));
+    ASSERT_TRUE(session.focusMainWindow());
 
     ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+a")}));
     ASSERT_TRUE(QTest::qWaitFor(
@@ -153,6 +163,48 @@ TEST(DesktopEndToEnd, StagingEverythingAndCommittingWithTheKeyboardMakesTheCommi
     EXPECT_EQ(git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}), before);
     EXPECT_EQ(git(repository, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
 
+    // On History, Enter on the new commit's hash in the filter selects it and
+    // puts the keys on the list; the menu key opens its context menu and R
+    // picks Revert, whose confirmation names the commit. Keys the screen
+    // takes before it has the commit open a confirmation for another one, or
+    // none: that is closed and the keys are sent again.
+    const QString committedHead = git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    const QString confirmation = QStringLiteral("^Revert %1$").arg(committedHead.left(7));
+    const auto reverted = [&] {
+        return git(repository, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")})
+               == QLatin1String("Revert \"Commit from the keyboard\"");
+    };
+    ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+2")}));
+    for (int attempt = 0; attempt < 10 && !reverted(); ++attempt) {
+        ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")}));
+        ASSERT_TRUE(session.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"),
+                                     committedHead}));
+        ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("Return"), QStringLiteral("Menu"),
+                                     QStringLiteral("r")}));
+        const bool confirming = QTest::qWaitFor([&] { return session.windowExists(confirmation); }, 10'000);
+        if (confirming) {
+            // Real key events to the focused confirmation: one sent to it would outlive it on the release.
+            ASSERT_TRUE(session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), confirmation, QStringLiteral("windowfocus"),
+                                         QStringLiteral("--sync")}));
+            ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+            if (QTest::qWaitFor(reverted, 30'000))
+                break;
+        }
+        // A menu or a confirmation of another commit is left open: Escape closes either.
+        if (session.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^Revert "), QStringLiteral("windowfocus"), QStringLiteral("--sync")})) {
+            ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        }
+        ASSERT_TRUE(session.focusMainWindow());
+        ASSERT_TRUE(session.xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    }
+    EXPECT_TRUE(reverted());
+    EXPECT_EQ(git(repository, {QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}), committedHead);
+    EXPECT_EQ(git(repository, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+
+    // Without a window manager the focus does not come back from the closed dialog by itself.
+    ASSERT_TRUE(session.focusMainWindow());
     // Ctrl+Q closes the window; the session ends the display either way.
     if (session.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")})) {
         EXPECT_TRUE(session.waitForExit());

@@ -7,18 +7,6 @@
 
 namespace pallix::ui {
 
-namespace {
-
-// Whether `next` only adds rows after `shown`: a further page of the same listing.
-bool extends(const QList<CommitInfo>& shown, const QList<CommitInfo>& next)
-{
-    if (shown.isEmpty() || next.size() < shown.size())
-        return shown.isEmpty();
-    return next.first().id == shown.first().id && next[shown.size() - 1].id == shown.last().id;
-}
-
-}  // namespace
-
 QDate commitDay(const CommitInfo& commit)
 {
     // The listing follows the commit dates, so grouping by them keeps each day in one piece.
@@ -45,30 +33,52 @@ void CommitListModel::setClock(Clock clock)
 
 void CommitListModel::showCommits()
 {
-    QList<CommitInfo> next = m_history.filteredCommits();
-    if (extends(m_commits, next)) {
-        if (next.size() == m_commits.size())
-            return;
-        const int firstNew = int(m_commits.size());
-        m_commits = std::move(next);
-        appendRows(firstNew, true);
+    // Unfiltered, the rows are read from the model's own list: a copy, or even
+    // a share, of it would make the model copy every commit read so far with
+    // each page.
+    const bool filtered = !m_history.searchText().trimmed().isEmpty();
+    QList<CommitInfo> narrowed = filtered ? m_history.filteredCommits() : QList<CommitInfo>();
+    const QList<CommitInfo>& next = filtered ? narrowed : m_history.commits();
+    const int count = int(next.size());
+    const QString first = next.isEmpty() ? QString() : next.first().id;
+    const QString last = next.isEmpty() ? QString() : next.last().id;
+    // A further page of the same listing only adds rows after those shown.
+    const bool extends = filtered == m_filtered
+                         && (m_commitCount == 0
+                             || (count >= m_commitCount && first == m_firstSha && next[m_commitCount - 1].id == m_lastSha));
+    if (extends && count == m_commitCount)
         return;
+    const int firstNew = extends ? m_commitCount : 0;
+    if (!extends)
+        beginResetModel();
+    m_filtered = filtered;
+    m_narrowed = std::move(narrowed);
+    m_commitCount = count;
+    m_firstSha = first;
+    m_lastSha = last;
+    if (!extends) {
+        m_rows.clear();
+        m_rowBySha.clear();
+        m_indexedRows = 0;
     }
-    beginResetModel();
-    m_commits = std::move(next);
-    m_rows.clear();
-    m_rowBySha.clear();
-    appendRows(0, false);
-    endResetModel();
+    appendRows(firstNew, extends);
+    if (!extends)
+        endResetModel();
+}
+
+const QList<CommitInfo>& CommitListModel::commits() const
+{
+    return m_filtered ? m_narrowed : m_history.commits();
 }
 
 // Lays out the rows of the commits from `firstCommit` on; `announce` is
 // false while a reset is under way.
 void CommitListModel::appendRows(int firstCommit, bool announce)
 {
+    const QList<CommitInfo>& shown = commits();
     QList<Row> added;
-    for (int commit = firstCommit; commit < m_commits.size(); ++commit) {
-        if (commit == 0 || commitDay(m_commits[commit]) != commitDay(m_commits[commit - 1]))
+    for (int commit = firstCommit; commit < m_commitCount; ++commit) {
+        if (commit == 0 || commitDay(shown[commit]) != commitDay(shown[commit - 1]))
             added.append({-1, commit});
         added.append({commit, commit});
     }
@@ -76,10 +86,6 @@ void CommitListModel::appendRows(int firstCommit, bool announce)
     announce = announce && !added.isEmpty();
     if (announce)
         beginInsertRows({}, first, first + int(added.size()) - 1);
-    for (int i = 0; i < added.size(); ++i) {
-        if (added[i].commit >= 0)
-            m_rowBySha.insert(m_commits[added[i].commit].id, first + i);
-    }
     m_rows.append(added);
     if (announce)
         endInsertRows();
@@ -93,11 +99,20 @@ void CommitListModel::repaintAll()
 
 const CommitInfo& CommitListModel::commitAt(int row) const
 {
-    return m_commits[m_rows[row].below];
+    return commits()[m_rows[row].below];
 }
 
 int CommitListModel::rowOf(const QString& sha) const
 {
+    if (const auto found = m_rowBySha.constFind(sha); found != m_rowBySha.cend())
+        return found.value();
+    if (m_indexedRows < m_rows.size()) {
+        m_rowBySha.reserve(m_commitCount);
+        for (; m_indexedRows < m_rows.size(); ++m_indexedRows) {
+            if (!isDayHeader(m_indexedRows))
+                m_rowBySha.insert(commitAt(m_indexedRows).id, m_indexedRows);
+        }
+    }
     return m_rowBySha.value(sha, -1);
 }
 

@@ -40,7 +40,9 @@ public:
     bool isDayHeader(int row) const { return m_rows[row].commit < 0; }
     // The commit of a commit row, or of the row below a header.
     const CommitInfo& commitAt(int row) const;
-    const QList<CommitInfo>& commits() const { return m_commits; }
+    // The list the rows are read from; it may hold more commits than there
+    // are rows while a page is being added.
+    const QList<CommitInfo>& commits() const;
     // The row of a commit, or -1 when it is not shown.
     int rowOf(const QString& sha) const;
     // The header's text: "Today", "Yesterday", a weekday within the week, else the date.
@@ -53,7 +55,7 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
-    // A row is a commit (its index in m_commits) or the header of the day of the commit below it.
+    // A row is a commit (its index in commits()) or the header of the day of the commit below it.
     struct Row {
         int commit = -1;
         int below = 0;
@@ -65,9 +67,19 @@ private:
 
     HistoryViewModel& m_history;
     Clock m_clock;
-    QList<CommitInfo> m_commits;
+    // The filter's commits while there is one.
+    QList<CommitInfo> m_narrowed;
+    bool m_filtered = false;
+    int m_commitCount = 0;
+    // The ends of the commits shown, to tell a further page from a new listing.
+    QString m_firstSha;
+    QString m_lastSha;
     QList<Row> m_rows;
-    QHash<QString, int> m_rowBySha;
+    // The rows above m_indexedRows by hash. The index catches up when asked,
+    // not with every page: at tens of thousands of rows a rehash would hold
+    // up the frame that appends a page.
+    mutable QHash<QString, int> m_rowBySha;
+    mutable int m_indexedRows = 0;
 };
 
 // The calendar day a commit is grouped under: when it was committed, in local time.

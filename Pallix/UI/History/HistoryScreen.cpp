@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pallix::ui {
 
 namespace {
@@ -249,12 +251,19 @@ void HistoryScreen::focusFilter()
 void HistoryScreen::revealOrFilter()
 {
     static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{4,64}$"));
-    const QString text = m_filter->text().trimmed();
-    if (!hash.match(text).hasMatch() || !history().filteredCommits().isEmpty())
+    const QString text = m_filter->text().trimmed().toLower();
+    if (!hash.match(text).hasMatch())
         return;
-    // A hash that is not among the loaded commits: read on until it is.
+    // Words that happen to be hexadecimal keep filtering the messages.
+    const QList<CommitInfo> shown = history().filteredCommits();
+    if (!shown.isEmpty()
+        && std::none_of(shown.cbegin(), shown.cend(), [&text](const CommitInfo& c) { return c.id.startsWith(text); }))
+        return;
+    // The commit is shown in the whole history, selected, and the keys go to
+    // the list; one that is not loaded yet is read on until it is.
     m_filter->clear();
-    detach(revealing(history(), text.toLower()));
+    m_list->setFocus(Qt::ShortcutFocusReason);
+    detach(revealing(history(), text));
 }
 
 void HistoryScreen::showBranches()
