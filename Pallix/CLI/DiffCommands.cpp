@@ -33,17 +33,18 @@ QCoro::Task<StatusEntry> statusEntry(GitRepository& repository, QString path)
 }
 
 // Only an untracked file is diffed differently (against nothing), and only
-// the unstaged side needs to know: the usual diff runs while the status is
-// read, and is replaced for an untracked file.
+// on the unstaged side. A path git prints a diff for is tracked: its status
+// is asked for only when there is none, to tell an unchanged file from an
+// untracked one.
 QCoro::Task<DiffResult> diffOfPath(GitRepository& repository, QString path, bool staged, bool ignoreWhitespace)
 {
     const StatusEntry asTracked{path, path, FileStatus::unmodified, FileStatus::unmodified};
-    QCoro::Task<DiffResult> trackedRun = repository.diff().diff(asTracked, staged, ignoreWhitespace);
-    if (staged)
-        co_return co_await std::move(trackedRun);
+    DiffResult tracked = co_await repository.diff().diff(asTracked, staged, ignoreWhitespace);
+    if (staged || !tracked.sections.isEmpty())
+        co_return tracked;
     const StatusEntry entry = co_await statusEntry(repository, path);
     if (entry.workdirStatus != FileStatus::untracked)
-        co_return co_await std::move(trackedRun);
+        co_return tracked;
     co_return co_await repository.diff().diff(entry, staged, ignoreWhitespace);
 }
 

@@ -14,18 +14,16 @@ namespace {
 constexpr int lineNumberWidth = 5;
 
 // Right-aligned in its column, as QString::rightJustified gives it; blank
-// where the line has no number on that side.
-void appendLineNumber(QByteArray& out, const std::optional<int>& number)
+// where the line has no number on that side. Writes at most
+// maxLineNumberWidth characters.
+constexpr qsizetype maxLineNumberWidth = 11;
+char* writeLineNumber(char* at, const std::optional<int>& number)
 {
-    char digits[16];
-    const auto [end, error] = number ? std::to_chars(digits, digits + sizeof digits, *number)
-                                     : std::to_chars_result{digits, std::errc()};
-    const qsizetype length = end - digits;
-    char field[lineNumberWidth + sizeof digits];
-    const qsizetype padding = std::max<qsizetype>(0, lineNumberWidth - length);
-    std::fill_n(field, padding, ' ');
-    std::copy(digits, end, field + padding);
-    out.append(field, padding + length);
+    char digits[maxLineNumberWidth];
+    const char* end = number ? std::to_chars(digits, digits + sizeof digits, *number).ptr : digits;
+    for (qsizetype length = end - digits; length < lineNumberWidth; ++length)
+        *at++ = ' ';
+    return std::copy<const char*>(digits, end, at);
 }
 
 QString shortSHA(const QString& sha)
@@ -216,27 +214,30 @@ QByteArray toTable(const DiffResult& diff)
     title += diff.isBinary ? QStringLiteral("  binary\n")
                            : QStringLiteral("  +%1 -%2\n").arg(diff.stats.additions).arg(diff.stats.deletions);
     // A diff may have a hundred thousand lines: they are written as the bytes
-    // git printed, with no text made for each.
-    qsizetype size = 0;
+    // git printed, straight into a buffer made once, with no text made for each.
+    const QByteArray heading = LosslessUtf8::encode(title);
+    qsizetype bound = heading.size();
     for (const HunkData& hunk : diff.hunks) {
-        size += hunk.rawHeader.size() + 1;
+        bound += hunk.rawHeader.size() + 1;
         for (const DiffLine& line : hunk.lines)
-            size += lineNumberWidth * 2 + 3 + line.raw.size() + 1;
+            bound += 2 * maxLineNumberWidth + 4 + line.raw.size();
     }
-    QByteArray text = LosslessUtf8::encode(title);
-    text.reserve(text.size() + size);
+    QByteArray text(bound, Qt::Uninitialized);
+    char* at = std::copy(heading.cbegin(), heading.cend(), text.data());
     for (const HunkData& hunk : diff.hunks) {
-        text.append(hunk.rawHeader).append('\n');
+        at = std::copy(hunk.rawHeader.cbegin(), hunk.rawHeader.cend(), at);
+        *at++ = '\n';
         for (const DiffLine& line : hunk.lines) {
-            const char marker = line.type == DiffLineType::addition   ? '+'
-                                : line.type == DiffLineType::deletion ? '-'
-                                                                      : ' ';
-            appendLineNumber(text, line.oldLineNumber);
-            text.append(' ');
-            appendLineNumber(text, line.newLineNumber);
-            text.append(' ').append(marker).append(line.raw).append('\n');
+            at = writeLineNumber(at, line.oldLineNumber);
+            *at++ = ' ';
+            at = writeLineNumber(at, line.newLineNumber);
+            *at++ = ' ';
+            *at++ = line.type == DiffLineType::addition ? '+' : line.type == DiffLineType::deletion ? '-' : ' ';
+            at = std::copy(line.raw.cbegin(), line.raw.cend(), at);
+            *at++ = '\n';
         }
     }
+    text.truncate(at - text.constData());
     return text;
 }
 
