@@ -54,7 +54,7 @@ QJsonObject historyJson(const HistoryViewModel& model, const QList<CommitInfo>& 
     QJsonArray rows;
     for (const CommitInfo& commit : commits) {
         QJsonObject row = toJson(commit);
-        row.insert(QStringLiteral("graphNode"), graphNodeJson(model.graphNodes().value(commit.id)));
+        row.insert(QStringLiteral("graphNode"), graphNodeJson(model.graphNode(commit.id)));
         row.insert(QStringLiteral("branches"), QJsonArray::fromStringList(namesOf(model.branchesBySHA().value(commit.id))));
         row.insert(QStringLiteral("tags"), QJsonArray::fromStringList(namesOf(model.tagsBySHA().value(commit.id))));
         rows.append(row);
@@ -135,7 +135,7 @@ QString historyText(const HistoryViewModel& model, const QList<CommitInfo>& comm
     QStringList lines;
     const int columns = model.maxGraphColumns();
     for (const CommitInfo& commit : commits) {
-        const GraphNode node = model.graphNodes().value(commit.id);
+        const GraphNode node = model.graphNode(commit.id);
         QString labels;
         const QStringList names = namesOf(model.branchesBySHA().value(commit.id))
                                   + namesOf(model.tagsBySHA().value(commit.id));

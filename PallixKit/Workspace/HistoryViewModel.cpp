@@ -83,9 +83,9 @@ void HistoryViewModel::startListing()
     m_stream = m_source->logStream(m_filterBranch);
     ++m_listing;
     m_graphBuilder = CommitGraphBuilder();
-    m_rowByID.clear();
+    m_rows.clear();
     publish(this, m_commits, QList<CommitInfo>(), &HistoryViewModel::commitsChanged);
-    publish(this, m_graphNodes, QHash<QString, GraphNode>(), &HistoryViewModel::graphNodesChanged);
+    publish(this, m_graphNodes, QList<GraphNode>(), &HistoryViewModel::graphNodesChanged);
     publish(this, m_maxGraphColumns, 1, &HistoryViewModel::maxGraphColumnsChanged);
     publish(this, m_hasMore, true, &HistoryViewModel::hasMoreChanged);
     publish(this, m_isStale, false, &HistoryViewModel::isStaleChanged);
@@ -151,19 +151,23 @@ void HistoryViewModel::appendPage(QList<CommitInfo> page)
     publish(this, m_hasMore, page.size() == pageSize, &HistoryViewModel::hasMoreChanged);
     if (page.isEmpty())
         return;
-    const QList<GraphNode> nodes = m_graphBuilder.build(page);
-    // A commit placed twice keeps its first node.
-    for (const GraphNode& node : nodes)
-        m_graphNodes.insert(node.id, node);
-    for (const CommitInfo& commit : std::as_const(page))
-        m_rowByID.insert(commit.id, m_commits.size() + (&commit - page.constData()));
+    // One node per commit, in the same order: a node is found through its commit's row.
+    m_graphNodes += m_graphBuilder.build(page);
+    const qsizetype firstNew = m_commits.size();
     m_commits += std::move(page);
+    m_rows.addFrom(m_commits, firstNew);
     Q_EMIT graphNodesChanged();
     Q_EMIT commitsChanged();
     publish(this, m_maxGraphColumns, m_graphBuilder.columnCount(), &HistoryViewModel::maxGraphColumnsChanged);
-    if (!m_selectedCommit && m_selection.focus && m_rowByID.contains(*m_selection.focus))
-        publish(this, m_selectedCommit, std::optional<CommitInfo>(m_commits[m_rowByID.value(*m_selection.focus)]),
+    if (const qsizetype focus = m_selection.focus ? rowOf(*m_selection.focus) : -1; !m_selectedCommit && focus >= 0)
+        publish(this, m_selectedCommit, std::optional<CommitInfo>(m_commits[focus]),
                 &HistoryViewModel::selectedCommitChanged);
+}
+
+GraphNode HistoryViewModel::graphNode(const QString& sha) const
+{
+    const qsizetype row = rowOf(sha);
+    return row >= 0 && row < m_graphNodes.size() ? m_graphNodes[row] : GraphNode();
 }
 
 QList<CommitInfo> HistoryViewModel::filteredCommits() const
@@ -287,8 +291,9 @@ QCoro::Task<void> HistoryViewModel::setSelection(Selection selection)
 {
     publish(this, m_selection, std::move(selection), &HistoryViewModel::selectionChanged);
     std::optional<CommitInfo> focused;
-    if (m_selection.focus && m_selection.rows.contains(*m_selection.focus) && m_rowByID.contains(*m_selection.focus))
-        focused = m_commits[m_rowByID.value(*m_selection.focus)];
+    const qsizetype focus = m_selection.focus ? rowOf(*m_selection.focus) : -1;
+    if (focus >= 0 && m_selection.rows.contains(*m_selection.focus))
+        focused = m_commits[focus];
     publish(this, m_selectedCommit, std::move(focused), &HistoryViewModel::selectedCommitChanged);
     ++m_selectionGeneration;
     co_await loadDetails();
@@ -381,7 +386,7 @@ QCoro::Task<void> HistoryViewModel::prefetchAfter(QString sha)
 {
     const QPointer<HistoryViewModel> self(this);
     const std::shared_ptr<HistorySource> source = m_source;
-    const qsizetype row = m_rowByID.value(sha, -1);
+    const qsizetype row = rowOf(sha);
     if (row < 0 || row + 1 >= m_commits.size())
         co_return;
     const QString next = m_commits[row + 1].id;
@@ -403,7 +408,7 @@ QCoro::Task<bool> HistoryViewModel::reveal(const QString& sha)
 {
     const QPointer<HistoryViewModel> self(this);
     const auto find = [this, &sha]() -> std::optional<QString> {
-        if (m_rowByID.contains(sha))
+        if (rowOf(sha) >= 0)
             return sha;
         for (const CommitInfo& commit : std::as_const(m_commits)) {
             if (commit.id.startsWith(sha))

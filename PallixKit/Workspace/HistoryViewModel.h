@@ -15,6 +15,8 @@
 #include "Workspace/ListSelection.h"
 
 #include <QCoro/QCoroTask>
+#include "Workspace/CommitRowIndex.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -78,7 +80,12 @@ public:
     const QList<TagInfo>& tags() const { return m_tags; }
     const QHash<QString, QList<BranchInfo>>& branchesBySHA() const { return m_branchesBySHA; }
     const QHash<QString, QList<TagInfo>>& tagsBySHA() const { return m_tagsBySHA; }
-    const QHash<QString, GraphNode>& graphNodes() const { return m_graphNodes; }
+    // The graph node of a listed commit; a default node for any other.
+    GraphNode graphNode(const QString& sha) const;
+    // Whether `sha` is listed (and so has its node).
+    bool hasGraphNode(const QString& sha) const { return rowOf(sha) >= 0; }
+    // One node per listed commit, in list order.
+    const QList<GraphNode>& graphNodes() const { return m_graphNodes; }
     int maxGraphColumns() const { return m_maxGraphColumns; }
     bool isLoading() const { return m_isLoading; }
     bool hasMore() const { return m_hasMore; }
@@ -203,6 +210,7 @@ private:
     QCoro::Task<void> loadDetails();
     QCoro::Task<void> prefetchAfter(QString sha);
     void showDetails(const CommitDetails& details);
+    qsizetype rowOf(const QString& sha) const { return m_rows.rowOf(sha, m_commits); }
     QCoro::Task<void> offerSpeedUpOnce();
 
     std::shared_ptr<HistorySource> m_source;
@@ -210,13 +218,13 @@ private:
     std::shared_ptr<Defaults> m_defaults;
 
     QList<CommitInfo> m_commits;
-    QHash<QString, qsizetype> m_rowByID;
+    CommitRowIndex m_rows;
     QList<BranchInfo> m_branches;
     QList<TagInfo> m_tags;
     QHash<QString, QList<BranchInfo>> m_branchesBySHA;
     QHash<QString, QList<TagInfo>> m_tagsBySHA;
     std::optional<SignatureStatus> m_selectedSignature;
-    QHash<QString, GraphNode> m_graphNodes;
+    QList<GraphNode> m_graphNodes;
     int m_maxGraphColumns = 1;
     CommitGraphBuilder m_graphBuilder;
     bool m_isLoading = false;

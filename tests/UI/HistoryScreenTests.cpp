@@ -233,7 +233,7 @@ TEST_F(HistoryScreenTest, DayHeadersSeparateTheDaysAndKeysStepOverThem)
     // The lanes of the "Yesterday" heading's row go straight through it.
     const QImage image = list->viewport()->grab().toImage();
     const QRect heading = list->visualRect(rows.index(3));
-    const QList<GraphLine> lanes = GraphGeometry::linesAbove(model().graphNodes().value(rows.commitAt(3).id));
+    const QList<GraphLine> lanes = GraphGeometry::linesAbove(model().graphNode(rows.commitAt(3).id));
     ASSERT_EQ(lanes.size(), 2);
     for (const GraphLine& lane : lanes) {
         const int x = heading.left() + int(GraphGeometry::laneCenter(lane.fromColumn));
@@ -286,8 +286,8 @@ TEST_F(HistoryScreenTest, GraphColumnPaintsTheLayoutsDotsAndLanes)
     int lanesChecked = 0;
     for (int commit = 0; commit < commitCount(); ++commit) {
         const QString sha = shaAt(commit);
-        ASSERT_TRUE(model().graphNodes().contains(sha));
-        const GraphNode node = model().graphNodes().value(sha);
+        ASSERT_TRUE(model().hasGraphNode(sha));
+        const GraphNode node = model().graphNode(sha);
         const QRect rect = list->visualRect(indexOf(commit));
         const GraphGeometry::Dot dot = GraphGeometry::dot(node, rect.height());
         const QPoint center = (QPointF(rect.topLeft()) + dot.center).toPoint();

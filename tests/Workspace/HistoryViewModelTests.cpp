@@ -83,7 +83,7 @@ TEST_F(HistoryFixture, PagesFollowGitsOrderForHeadAndABranchWithTheirGraph)
     CommitGraphBuilder whole;
     const QList<GraphNode> nodes = whole.build(model->commits());
     for (const GraphNode& node : nodes)
-        ASSERT_EQ(model->graphNodes().value(node.id), node);
+        ASSERT_EQ(model->graphNode(node.id), node);
     EXPECT_EQ(model->maxGraphColumns(), whole.columnCount());
 
     waitForTask(model->setFilterBranch(QStringLiteral("c150")));

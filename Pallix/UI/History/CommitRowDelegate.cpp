@@ -148,7 +148,7 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     int left = rect.left();
     if (const int width = graphWidth(); width > 0) {
         GraphPainter::paint(*painter, QRect(rect.left(), rect.top(), width, rect.height()),
-                            m_history.graphNodes().value(commit.id), m_history.maxGraphColumns(), surface, text,
+                            m_history.graphNode(commit.id), m_history.maxGraphColumns(), surface, text,
                             commit.id == headSHA());
         left += width;
     }
@@ -209,7 +209,7 @@ void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionView
     int left = rect.left();
     if (const int width = graphWidth(); width > 0) {
         GraphPainter::paintLanesAbove(painter, QRect(rect.left(), rect.top(), width, rect.height()),
-                                      m_history.graphNodes().value(belowSHA), m_history.maxGraphColumns());
+                                      m_history.graphNode(belowSHA), m_history.maxGraphColumns());
         left += width;
     }
     left += 4;
