@@ -136,8 +136,10 @@ HistoryScreen::HistoryScreen(RepositoryWorkspace& workspace, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &HistoryScreen::selectionFromView);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryScreen::selectionFromView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::showSelection);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::selectFirstCommit);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryScreen::selectFirstCommit);
+    // After the rows are painted: the details of the chosen commit take longer
+    // to lay out than the rows, and the list is what is looked at first.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryScreen::selectFirstCommit, Qt::QueuedConnection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryScreen::selectFirstCommit, Qt::QueuedConnection);
     // A reload empties the list first: the selection returns to the rows as they come back.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applySelection(false); });
 
