@@ -260,8 +260,9 @@ int CommitRowDelegate::paintLabels(QPainter& painter, const QStyleOptionViewItem
         const QRect box(left, top, metrics.horizontalAdvance(text) + 12, height);
         const bool selected = option.state & QStyle::State_Selected;
         QColor color = labelColor(label.kind, option.palette);
-        // On a selected row the current branch is drawn in the highlight's text colour, to stand out of it.
-        if (current && selected)
+        // On a selected row every label is drawn in the highlight's text colour:
+        // the labels' own hues hardly read on the highlight.
+        if (selected)
             color = option.palette.color(QPalette::HighlightedText);
         painter.setRenderHint(QPainter::Antialiasing);
         if (current) {
