@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace pallix::cli::JsonText {
@@ -76,15 +77,16 @@ void appendString(QByteArray& out, const QString& text)
 // else goes through the decoded string so that escapes come out the same.
 void appendUtf8String(QByteArray& out, QByteArrayView text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c != '"' && c != '\\';  // bytes from 0x80 on are negative
-    });
-    if (!plain) {
+    if (!isPlainText(text)) {
         appendString(out, LosslessUtf8::decode(text));
         return;
     }
-    out.reserve(out.size() + text.size() + 2);
-    out.append('"').append(text).append('"');
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char* at = out.data() + start;
+    *at++ = '"';
+    at = std::copy(text.begin(), text.end(), at);
+    *at = '"';
 }
 
 void appendNumber(QByteArray& out, double number)
@@ -143,6 +145,13 @@ void appendValue(QByteArray& out, const QJsonValue& value)
 
 }  // namespace
 
+bool isPlainText(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c != '"' && c != '\\';  // bytes from 0x80 on are negative
+    });
+}
+
 QByteArray compact(const QJsonValue& value)
 {
     QByteArray out;
@@ -157,15 +166,23 @@ void appendCompact(QByteArray& out, const QJsonValue& value)
 
 ObjectWriter::ObjectWriter(QByteArray& out) : m_out(out)
 {
-    m_out.append('{');
+    m_out.append("{", 1);
 }
 
+// One append a member: a diff writes hundreds of thousands of them.
 void ObjectWriter::key(QLatin1StringView name)
 {
+    const qsizetype start = m_out.size();
+    m_out.resize(start + name.size() + 4);
+    char* at = m_out.data() + start;
     if (!m_first)
-        m_out.append(',');
+        *at++ = ',';
     m_first = false;
-    m_out.append('"').append(name.data(), name.size()).append("\":");
+    *at++ = '"';
+    at = std::copy(name.begin(), name.end(), at);
+    *at++ = '"';
+    *at++ = ':';
+    m_out.truncate(at - m_out.constData());
 }
 
 void ObjectWriter::string(QLatin1StringView name, const QString& value)
@@ -189,7 +206,9 @@ void ObjectWriter::boolean(QLatin1StringView name, bool value)
 void ObjectWriter::integer(QLatin1StringView name, qint64 value)
 {
     key(name);
-    m_out.append(QByteArray::number(value));
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_out.append(digits, end - digits);
 }
 
 QByteArray& ObjectWriter::member(QLatin1StringView name)
@@ -212,7 +231,7 @@ void ObjectWriter::strings(QLatin1StringView name, const QStringList& values)
 
 void ObjectWriter::finish()
 {
-    m_out.append('}');
+    m_out.append("}", 1);
 }
 
 }  // namespace pallix::cli::JsonText

@@ -15,6 +15,10 @@ QByteArray compact(const QJsonValue& value);
 // The same text, appended to `out`.
 void appendCompact(QByteArray& out, const QJsonValue& value);
 
+// Whether `text` is printable ASCII with no quote or backslash: written into
+// JSON as it is.
+bool isPlainText(QByteArrayView text);
+
 // Writes one object's members straight into `out`, for records printed by
 // the thousand, where building a QJsonObject for each would cost more than
 // writing its text. Members must come in QJsonObject's order (by key) for

@@ -251,20 +251,24 @@ void appendJson(QByteArray& out, const HunkData& hunk);
 template <typename Record>
 void appendArray(QByteArray& out, const QList<Record>& records)
 {
-    out.append('[');
+    out.append("[", 1);
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (i > 0)
-            out.append(',');
+            out.append(",", 1);
         appendJson(out, records[i]);
     }
-    out.append(']');
+    out.append("]", 1);
 }
 
 // In toJson's keys' order, as the functions below.
 void appendJson(QByteArray& out, const DiffLine& line)
 {
     JsonText::ObjectWriter object(out);
-    object.string(QLatin1StringView("content"), line.content);
+    // Most lines are plain ASCII: then git's bytes are the text.
+    if (JsonText::isPlainText(line.raw))
+        object.utf8String(QLatin1StringView("content"), line.raw);
+    else
+        object.string(QLatin1StringView("content"), line.content);
     object.string(QLatin1StringView("id"), line.id);
     if (line.newLineNumber)
         object.integer(QLatin1StringView("newLineNumber"), *line.newLineNumber);
