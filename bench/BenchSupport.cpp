@@ -107,6 +107,20 @@ long long runToPipe(const ChildCall& call, int stdinFd, int stderrFd, QByteArray
     return bytes;
 }
 
+long long timeChild(benchmark::State& state, const ChildCall& call)
+{
+    const DevNull devNull;
+    long long bytes = 0;
+    for (auto _ : state) {
+        bytes = runToPipe(call, -1, devNull.fd());
+        if (bytes <= 0) {
+            state.SkipWithError("git failed or printed nothing");
+            break;
+        }
+    }
+    return bytes;
+}
+
 long long peakResidentBytes(const ChildCall& call, const QString& reportFile, QByteArray* output)
 {
     std::vector<std::string> argv{"time", "-f", "%M", "-o", reportFile.toStdString(), call.executable};

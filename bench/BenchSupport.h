@@ -95,6 +95,11 @@ long long readToEnd(int fd, QByteArray* captured = nullptr);
 // ours). Returns the byte count, -1 on any failure or a non-zero exit.
 long long runToPipe(const ChildCall& call, int stdinFd = -1, int stderrFd = -1, QByteArray* captured = nullptr);
 
+// Times `call` once an iteration, its output read to end of file and its
+// errors dropped; the benchmark is skipped when it fails or prints nothing.
+// Returns the byte count of the last run.
+long long timeChild(benchmark::State& state, const ChildCall& call);
+
 // Runs `call` under /usr/bin/time, its standard output read to end of file
 // (kept in `output` when given); returns its peak resident memory in bytes,
 // -1 when it failed. The measuring process is a fresh, small one: a child

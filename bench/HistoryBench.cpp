@@ -92,29 +92,12 @@ private:
 
 void gitAlone(benchmark::State& state, Context& context, const QStringList& arguments)
 {
-    const ChildCall call = context.gitCall(arguments);
-    const DevNull devNull;
-    for (auto _ : state) {
-        if (runToPipe(call, -1, devNull.fd()) <= 0) {
-            state.SkipWithError("git failed or printed nothing");
-            break;
-        }
-    }
+    timeChild(state, context.gitCall(arguments));
 }
 
 void firstPage(benchmark::State& state, Context& context)
 {
-    HistoryModelSetup& setup = context.setup();
-    for (auto _ : state) {
-        std::unique_ptr<HistoryViewModel> model = setup.model();
-        waitForTask(model->load());
-        const bool complete = model->commits().size() == HistoryViewModel::pageSize && !model->graphNodes().isEmpty();
-        model.reset();  // ends the listing, as leaving the screen does
-        if (!complete) {
-            state.SkipWithError("the first page is not whole");
-            break;
-        }
-    }
+    timeFirstPage(state, context.setup());
 }
 
 void allPages(benchmark::State& state, Context& context)

@@ -242,6 +242,20 @@ qsizetype loadEverything(HistoryViewModel& model)
     return model.errorMessage() ? -1 : model.commits().size();
 }
 
+void timeFirstPage(benchmark::State& state, HistoryModelSetup& setup)
+{
+    for (auto _ : state) {
+        std::unique_ptr<HistoryViewModel> model = setup.model();
+        waitForTask(model->load());
+        const bool complete = model->commits().size() == HistoryViewModel::pageSize && !model->graphNodes().isEmpty();
+        model.reset();
+        if (!complete) {
+            state.SkipWithError("the first page is not whole");
+            break;
+        }
+    }
+}
+
 int printWholeHistoryCount(const QString& repository)
 {
     try {

@@ -43,6 +43,10 @@ private:
 // an error.
 qsizetype loadEverything(HistoryViewModel& model);
 
+// Times reading the first page into a fresh model, then closing it, as
+// leaving the screen does; skips when the page is not whole.
+void timeFirstPage(benchmark::State& state, HistoryModelSetup& setup);
+
 // The body of a child whose peak memory is the model's own: loads the whole
 // history of `repository` into a model, waits for its marks against the
 // upstream, and prints the commit count. Returns the exit code. Needs a

@@ -245,17 +245,7 @@ void reportTimes(benchmark::State& state, const std::string& name, const std::ve
 
 void firstRowsOfModel(benchmark::State& state, Context& context)
 {
-    HistoryModelSetup& setup = context.modelSetup();
-    for (auto _ : state) {
-        std::unique_ptr<HistoryViewModel> model = setup.model();
-        waitForTask(model->load());
-        const bool complete = model->commits().size() == HistoryViewModel::pageSize && !model->graphNodes().isEmpty();
-        model.reset();  // ends the listing, as leaving the screen does
-        if (!complete) {
-            state.SkipWithError("the first page is not whole");
-            break;
-        }
-    }
+    timeFirstPage(state, context.modelSetup());
 }
 
 void firstRowsOfView(benchmark::State& state, Context& context)

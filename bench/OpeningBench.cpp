@@ -79,14 +79,7 @@ private:
 
 void gitAlone(benchmark::State& state, Context& context, const QStringList& arguments)
 {
-    const ChildCall call = context.gitCall(arguments);
-    const DevNull devNull;
-    for (auto _ : state) {
-        if (runToPipe(call, -1, devNull.fd()) <= 0) {
-            state.SkipWithError("git failed or printed nothing");
-            break;
-        }
-    }
+    timeChild(state, context.gitCall(arguments));
 }
 
 void facade(benchmark::State& state, Context& context)

@@ -237,17 +237,7 @@ private:
 
 void gitAlone(benchmark::State& state, Context& context, const Read& read)
 {
-    const ChildCall call = context.gitCall(read);
-    const DevNull devNull;
-    long long bytes = 0;
-    for (auto _ : state) {
-        bytes = runToPipe(call, -1, devNull.fd());
-        if (bytes <= 0) {
-            state.SkipWithError("git failed or printed nothing");
-            break;
-        }
-    }
-    state.counters["output_bytes"] = double(bytes);
+    state.counters["output_bytes"] = double(timeChild(state, context.gitCall(read)));
 }
 
 template <typename Parse>

@@ -382,10 +382,16 @@ void RepositoriesScreen::openBookmark(const QUuid& id)
 QCoro::Task<void> RepositoriesScreen::open(QString path)
 {
     // The manager stamps the bookmark as opened; the window then opens its own.
+    return openWhenDone(m_manager.openRepository(path), path);
+}
+
+QCoro::Task<void> RepositoriesScreen::openWhenDone(QCoro::Task<std::unique_ptr<GitRepository>> opening,
+                                                  QString path)
+{
     const QPointer<RepositoriesScreen> self(this);
     std::optional<QString> failure;
     try {
-        co_await m_manager.openRepository(path);
+        co_await std::move(opening);
     } catch (const Error& error) {
         failure = error.description();
     }
@@ -516,20 +522,7 @@ void RepositoriesScreen::chooseFolderToCreate()
 
 QCoro::Task<void> RepositoriesScreen::createRepository(QString folder)
 {
-    const QPointer<RepositoriesScreen> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await m_manager.initRepository(folder);
-    } catch (const Error& error) {
-        failure = error.description();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        showMessage(*failure, std::nullopt);
-        co_return;
-    }
-    Q_EMIT openRequested(RepositoryManager::standardizedPath(folder));
+    return openWhenDone(m_manager.initRepository(folder), RepositoryManager::standardizedPath(folder));
 }
 
 void RepositoriesScreen::showCloneDialog()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -21,6 +22,7 @@ class QVBoxLayout;
 
 namespace pallix {
 class CloneQueue;
+class GitRepository;
 class RepositoryManager;
 }
 
@@ -88,6 +90,8 @@ private:
     void chooseFolderToAdd();
     void chooseFolderToCreate();
     QCoro::Task<void> open(QString path);
+    // Asks the window to open `path` once `opening` succeeded; a failure is shown here.
+    QCoro::Task<void> openWhenDone(QCoro::Task<std::unique_ptr<GitRepository>> opening, QString path);
 
     RepositoryManager& m_manager;
     CloneQueue& m_queue;

@@ -16,17 +16,6 @@
 
 namespace pallix::ui {
 
-namespace {
-
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
 QCoro::Task<std::unique_ptr<RepositoryWorkspace>> RepositoryWorkspace::open(QString path,
                                                                             std::shared_ptr<GitRunner> runner,
                                                                             Defaults* defaults)
@@ -180,7 +169,7 @@ QCoro::Task<void> RepositoryWorkspace::reload()
         co_await repository->refreshState();
     } catch (const std::exception& error) {
         if (self) {
-            m_errorMessage = failureText(error);
+            m_errorMessage = Error::describe(error);
             Q_EMIT errorMessageChanged();
         }
     }
@@ -205,7 +194,7 @@ QCoro::Task<void> RepositoryWorkspace::run(Command command)
     try {
         co_await command(*repository);
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;

@@ -7,6 +7,13 @@ QString Error::details() const
     return {};
 }
 
+QString Error::describe(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        return known->description();
+    return QString::fromUtf8(error.what());
+}
+
 const char* Error::what() const noexcept
 {
     try {

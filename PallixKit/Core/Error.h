@@ -20,6 +20,9 @@ public:
 
     const char* what() const noexcept override;
 
+    // The sentence for any failure: an Error's description, else what() as text.
+    static QString describe(const std::exception& error);
+
 private:
     mutable std::string m_what;
 };

@@ -8,6 +8,7 @@
 #include "Parsers/RefParser.h"
 #include "Parsers/RemoteParser.h"
 #include "Parsers/TagParser.h"
+#include "Repository/RepositoryHead.h"
 
 #include <vector>
 
@@ -56,16 +57,7 @@ QCoro::Task<QList<BranchInfo>> BranchCommands::remoteBranches()
 QCoro::Task<std::optional<AheadBehind>> BranchCommands::aheadBehind()
 {
     const auto alive = keepAlive();
-    const GitShell shell = context().shell;
-    const QStringList upstreamArguments{QStringLiteral("rev-parse"), QStringLiteral("--symbolic-full-name"),
-                                        QStringLiteral("@{u}")};
-    const ShellResult upstream = co_await shell.run(upstreamArguments);
-    const QString upstreamRef = upstream.stdoutText().trimmed();
-    if (!upstream.succeeded() || upstreamRef.isEmpty())
-        co_return std::nullopt;
-    const ShellResult counts =
-        co_await shell.runChecked(RefParser::leftRightCountArguments(QStringLiteral("HEAD"), upstreamRef));
-    co_return RefParser::parseLeftRightCount(counts.stdoutData);
+    co_return co_await RepositoryHead::readUpstreamCounts(context().shell);
 }
 
 QCoro::Task<QHash<QString, AheadBehind>> BranchCommands::aheadBehind(QString base)

@@ -57,13 +57,6 @@ QCoro::Task<void> resetHead(ActionTarget target, QString sha, ResetMode mode)
     co_await target.repository().history().resetToCommit(sha, mode);
 }
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 QString GitUndoManager::UndoError::description() const
@@ -157,7 +150,7 @@ QCoro::Task<void> GitUndoManager::replay(Direction direction)
         if (!self)
             throw;
         qCCritical(lcGitRepository, "GitUndoManager: %s failed for '%s': %s", undoing ? "undo" : "redo",
-                   qUtf8Printable(action.description), qUtf8Printable(failureText(error)));
+                   qUtf8Printable(action.description), qUtf8Printable(Error::describe(error)));
         (undoing ? m_undoStack : m_redoStack).append(std::move(action));
         Q_EMIT stacksChanged();
         reportError(error, !undoing);
@@ -172,7 +165,7 @@ QCoro::Task<void> GitUndoManager::replay(Direction direction)
 void GitUndoManager::reportError(const std::exception& error, bool redo)
 {
     m_errorTitle = QStringLiteral("Couldn't") + (redo ? QStringLiteral(" Redo") : QStringLiteral(" Undo"));
-    m_errorMessage = failureText(error);
+    m_errorMessage = Error::describe(error);
     Q_EMIT errorChanged();
 }
 

@@ -39,13 +39,6 @@ int countChanged(const QList<StatusEntry>& entries)
     return count;
 }
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 struct RepositoryRefs::Reads {
@@ -242,7 +235,7 @@ QCoro::Task<void> RepositoryRefs::runStackReads()
         try {
             result = co_await reading->read(stackReadInput());
         } catch (const std::exception& error) {
-            qCWarning(lcGitRepository, "RepositoryRefs: stack reading failed: %s", qUtf8Printable(failureText(error)));
+            qCWarning(lcGitRepository, "RepositoryRefs: stack reading failed: %s", qUtf8Printable(Error::describe(error)));
         }
         if (!self)
             co_return;
@@ -285,7 +278,7 @@ QCoro::Task<void> RepositoryRefs::runPullRequestFetch()
         fetched = co_await source->branchPullRequests();
     } catch (const std::exception& error) {
         // Tried again at the next refresh: the fetch time stays as it was.
-        qCWarning(lcGitRepository, "RepositoryRefs: pull requests failed: %s", qUtf8Printable(failureText(error)));
+        qCWarning(lcGitRepository, "RepositoryRefs: pull requests failed: %s", qUtf8Printable(Error::describe(error)));
         co_return;
     }
     if (!self || !fetched)
@@ -322,7 +315,7 @@ QCoro::Task<void> RepositoryRefs::runCIStatusFetch()
     try {
         fetched = co_await source->branchCIStatuses();
     } catch (const std::exception& error) {
-        qCWarning(lcGitRepository, "RepositoryRefs: CI statuses failed: %s", qUtf8Printable(failureText(error)));
+        qCWarning(lcGitRepository, "RepositoryRefs: CI statuses failed: %s", qUtf8Printable(Error::describe(error)));
         co_return;
     }
     if (!self || !fetched)

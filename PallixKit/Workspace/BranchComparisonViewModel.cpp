@@ -8,17 +8,6 @@
 
 namespace pallix {
 
-namespace {
-
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
 BranchComparisonViewModel::BranchComparisonViewModel(std::shared_ptr<GitRepositoryProtocol> repository,
                                                      QObject* parent)
     : QObject(parent), m_repository(std::move(repository))
@@ -41,7 +30,7 @@ QCoro::Task<void> BranchComparisonViewModel::compare(QString base, QString compa
     try {
         comparison = co_await repository->history().compareBranches(base, compared);
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     // Only the latest request's answer is shown.
     if (!self || request != m_request)

@@ -9,17 +9,6 @@
 
 namespace pallix {
 
-namespace {
-
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
 FileHistoryViewModel::FileHistoryViewModel(std::shared_ptr<GitRepositoryProtocol> repository, QString filePath,
                                            QObject* parent)
     : QObject(parent), m_repository(std::move(repository)), m_filePath(std::move(filePath))
@@ -39,7 +28,7 @@ QCoro::Task<void> FileHistoryViewModel::load()
     try {
         commits = co_await repository->history().fileLog(m_filePath, maxCount);
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;
@@ -68,7 +57,7 @@ QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
     try {
         diff = co_await readDiff(m_commits.indexOf(*m_selectedCommit));
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;

@@ -12,13 +12,6 @@ namespace {
 
 const QString remotesPrefix = QStringLiteral("refs/remotes/");
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
 // Waits for a read; a failure yields nothing.
 template <typename Value>
 QCoro::Task<std::optional<Value>> quietly(QCoro::Task<Value> read)
@@ -131,7 +124,7 @@ QCoro::Task<void> HistoryViewModel::runLoadMore()
     try {
         page = co_await stream->next(pageSize);
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;
@@ -498,7 +491,7 @@ QCoro::Task<void> HistoryViewModel::performAction(HistoryActionInput input)
         stopped = error.kind() == GitRepositoryError::Kind::rebaseStopped;
         failure = error.description();
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;
@@ -532,7 +525,7 @@ QCoro::Task<void> HistoryViewModel::exportPatch(QList<CommitInfo> commits, QStri
     try {
         co_await source->exportPatches(shas, file);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Couldn't save the patch: ") + failureText(error);
+        failure = QStringLiteral("Couldn't save the patch: ") + Error::describe(error);
     }
     if (self && failure)
         publish(this, m_errorMessage, failure, &HistoryViewModel::errorMessageChanged);
@@ -546,7 +539,7 @@ QCoro::Task<void> HistoryViewModel::exportFiles(CommitInfo commit, QString file)
     try {
         co_await source->exportFiles(commit.id, file);
     } catch (const std::exception& error) {
-        failure = QStringLiteral("Couldn't export the files: ") + failureText(error);
+        failure = QStringLiteral("Couldn't export the files: ") + Error::describe(error);
     }
     if (self && failure)
         publish(this, m_errorMessage, failure, &HistoryViewModel::errorMessageChanged);
@@ -581,7 +574,7 @@ QCoro::Task<void> HistoryViewModel::acceptSpeedUp()
         co_await source->speedUpHistory();
     } catch (const std::exception& error) {
         if (self)
-            publish(this, m_errorMessage, std::optional<QString>(failureText(error)),
+            publish(this, m_errorMessage, std::optional<QString>(Error::describe(error)),
                     &HistoryViewModel::errorMessageChanged);
     }
 }

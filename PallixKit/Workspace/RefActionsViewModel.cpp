@@ -8,17 +8,6 @@
 
 namespace pallix {
 
-namespace {
-
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
 RefActionsViewModel::RefActionsViewModel(std::shared_ptr<GitRepositoryProtocol> repository, RepositoryRefs& refs,
                                          GitUndoManager* undoManager, QObject* parent)
     : QObject(parent), m_repository(std::move(repository)), m_refs(refs), m_undoManager(undoManager)
@@ -60,7 +49,7 @@ QCoro::Task<void> RefActionsViewModel::refreshStashes()
         stashes = co_await repository->stash().stashes();
     } catch (const std::exception& error) {
         if (self)
-            setErrorMessage(failureText(error));
+            setErrorMessage(Error::describe(error));
         co_return;
     }
     if (!self || stashes == m_stashes)
@@ -202,7 +191,7 @@ QCoro::Task<void> RefActionsViewModel::perform(std::optional<PallixKitAction> ki
     try {
         co_await operation(*repository);
     } catch (const std::exception& error) {
-        failure = failureText(error);
+        failure = Error::describe(error);
     }
     if (!self)
         co_return;

@@ -35,13 +35,6 @@ QString trimmedText(const QString& text)
     return text.trimmed();
 }
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* known = dynamic_cast<const Error*>(&error))
-        return known->description();
-    return QString::fromUtf8(error.what());
-}
-
 // A group's paths in the order of a depth-first walk of their folder tree:
 // at each level the folders first, then the files, each by name.
 struct PathTree {
@@ -111,7 +104,7 @@ QString patchFailureText(const std::exception& error)
             && !repositoryError->message().isEmpty())
             return repositoryError->message();
     }
-    return failureText(error);
+    return Error::describe(error);
 }
 
 }  // namespace
@@ -422,7 +415,7 @@ QCoro::Task<void> WorkingCopyViewModel::loadDiff()
         diff = co_await repository->diff().diff(*entry, key.side == DiffSide::staged, key.ignoreWhitespace);
     } catch (const std::exception& error) {
         qCWarning(lcGitRepository, "Diff of %s failed: %s", qUtf8Printable(key.path),
-                  qUtf8Printable(failureText(error)));
+                  qUtf8Printable(Error::describe(error)));
     }
     if (!self)
         co_return;
@@ -868,7 +861,7 @@ void WorkingCopyViewModel::report(PallixKitAction action, bool succeeded)
 
 void WorkingCopyViewModel::fail(const std::exception& error)
 {
-    publish(this, m_errorMessage, std::optional<QString>(failureText(error)),
+    publish(this, m_errorMessage, std::optional<QString>(Error::describe(error)),
             &WorkingCopyViewModel::errorMessageChanged);
 }
 
