@@ -148,6 +148,17 @@ void CliContext::printBytes(const QByteArray& bytes)
     std::fflush(stdout);
 }
 
+void CliContext::printIfLarge(QByteArray& pending)
+{
+    // Large enough that writing costs little per record, small enough that
+    // memory stays flat however long the output is.
+    constexpr qsizetype pieceSize = 256 * 1024;
+    if (pending.size() < pieceSize)
+        return;
+    printBytes(pending);
+    pending.resize(0);  // keeps the buffer for what follows
+}
+
 QByteArray readStandardInput()
 {
     QFile input;

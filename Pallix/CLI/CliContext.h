@@ -60,6 +60,10 @@ public:
     void printJson(const QJsonArray& array);
     // The bytes as they are (a patch of a file that is not UTF-8 must still apply).
     void printBytes(const QByteArray& bytes);
+    // Prints `pending` and empties it, keeping its buffer, once it has grown
+    // large: long output is written in pieces as it is made, so that it never
+    // exists whole.
+    void printIfLarge(QByteArray& pending);
 
 private:
     qsizetype optionsEnd() const;

@@ -4,14 +4,6 @@
 
 namespace pallix::cli {
 
-namespace {
-
-// Large enough that writing costs little per record, small enough that
-// memory stays flat however long the listing is.
-constexpr qsizetype flushSize = 256 * 1024;
-
-}  // namespace
-
 void JsonArrayPrinter::add(const QJsonValue& record)
 {
     beginRecord();
@@ -28,10 +20,7 @@ void JsonArrayPrinter::beginRecord()
 
 void JsonArrayPrinter::endRecord()
 {
-    if (m_pending.size() >= flushSize) {
-        m_context.printBytes(m_pending);
-        m_pending.resize(0);  // keeps the buffer for the next records
-    }
+    m_context.printIfLarge(m_pending);
 }
 
 void JsonArrayPrinter::finish()

@@ -23,7 +23,9 @@ void appendString(QByteArray& out, const QString& text)
     out.resize(start + 2 + text.size() * 6);
     char* at = out.data() + start;
     *at++ = '"';
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    // constData(), not utf16(): utf16() copies a string that does not own its
+    // characters (a literal, a piece of a larger text) to terminate it.
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = units[i];

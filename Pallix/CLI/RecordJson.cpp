@@ -245,23 +245,23 @@ QJsonObject toJson(const DiffResult& diff)
 
 namespace {
 
-void appendJson(QByteArray& out, const DiffLine& line);
-void appendJson(QByteArray& out, const HunkData& hunk);
+void appendJson(QByteArray& out, const DiffLine& line, const JsonDrain& drain);
+void appendJson(QByteArray& out, const HunkData& hunk, const JsonDrain& drain);
 
 template <typename Record>
-void appendArray(QByteArray& out, const QList<Record>& records)
+void appendArray(QByteArray& out, const QList<Record>& records, const JsonDrain& drain)
 {
     out.append("[", 1);
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (i > 0)
             out.append(",", 1);
-        appendJson(out, records[i]);
+        appendJson(out, records[i], drain);
     }
     out.append("]", 1);
 }
 
 // In toJson's keys' order, as the functions below.
-void appendJson(QByteArray& out, const DiffLine& line)
+void appendJson(QByteArray& out, const DiffLine& line, const JsonDrain& drain)
 {
     JsonText::ObjectWriter object(out);
     // Most lines are plain ASCII: then git's bytes are the text.
@@ -276,14 +276,16 @@ void appendJson(QByteArray& out, const DiffLine& line)
         object.integer(QLatin1StringView("oldLineNumber"), *line.oldLineNumber);
     object.string(QLatin1StringView("type"), diffLineTypeName(line.type));
     object.finish();
+    if (drain)
+        drain(out);
 }
 
-void appendJson(QByteArray& out, const HunkData& hunk)
+void appendJson(QByteArray& out, const HunkData& hunk, const JsonDrain& drain)
 {
     JsonText::ObjectWriter object(out);
     object.string(QLatin1StringView("header"), hunk.header);
     object.string(QLatin1StringView("id"), hunk.id);
-    appendArray(object.member(QLatin1StringView("lines")), hunk.lines);
+    appendArray(object.member(QLatin1StringView("lines")), hunk.lines, drain);
     object.integer(QLatin1StringView("newCount"), hunk.newCount);
     object.integer(QLatin1StringView("newStart"), hunk.newStart);
     object.integer(QLatin1StringView("oldCount"), hunk.oldCount);
@@ -293,11 +295,11 @@ void appendJson(QByteArray& out, const HunkData& hunk)
 
 }  // namespace
 
-void appendJson(QByteArray& out, const DiffResult& diff)
+void appendJson(QByteArray& out, const DiffResult& diff, const JsonDrain& drain)
 {
     JsonText::ObjectWriter object(out);
     object.string(QLatin1StringView("filePath"), diff.filePath);
-    appendArray(object.member(QLatin1StringView("hunks")), diff.hunks);
+    appendArray(object.member(QLatin1StringView("hunks")), diff.hunks, drain);
     object.boolean(QLatin1StringView("isBinary"), diff.isBinary);
     if (diff.oldPath)
         object.string(QLatin1StringView("oldPath"), *diff.oldPath);

@@ -24,6 +24,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace pallix::cli {
 
 // Records as --json prints them: keys are the record's field names, enum
@@ -59,8 +61,10 @@ QJsonObject toJson(const HunkData& hunk);
 QJsonObject toJson(const DiffStats& stats);
 QJsonObject toJson(const DiffResult& diff);
 // The text of toJson(diff), written straight into `out`: a diff may hold a
-// hundred thousand lines.
-void appendJson(QByteArray& out, const DiffResult& diff);
+// hundred thousand lines. `drain`, when given, is called with `out` after
+// each line and may print and empty it.
+using JsonDrain = std::function<void(QByteArray& out)>;
+void appendJson(QByteArray& out, const DiffResult& diff, const JsonDrain& drain = {});
 QJsonObject toJson(const FileDiff& file);
 QJsonObject toJson(const DiffParser::NameStatus& file);  // {"path", "status"}
 

@@ -29,7 +29,7 @@ inline void printValue(CliContext& context, const DiffResult& diff)
         return;
     }
     QByteArray text;
-    appendJson(text, diff);
+    appendJson(text, diff, [&context](QByteArray& pending) { context.printIfLarge(pending); });
     text.append('\n');
     context.printBytes(text);
 }

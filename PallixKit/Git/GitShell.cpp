@@ -125,8 +125,14 @@ QCoro::Task<ShellResult> GitShell::runStreaming(QStringList arguments, Environme
 QCoro::Task<ShellResult> GitShell::runReading(QStringList arguments, GitRunner::StdoutHandler onStdout,
                                               CancellationToken cancellation) const
 {
-    return execute(m_runner, invocationFor(std::move(arguments), {}, std::nullopt), Checking::checked,
-                   Streams{{}, std::move(onStdout), false}, std::move(cancellation));
+    return runReading(std::move(arguments), {}, std::move(onStdout), std::move(cancellation));
+}
+
+QCoro::Task<ShellResult> GitShell::runReading(QStringList arguments, Environment environment,
+                                              GitRunner::StdoutHandler onStdout, CancellationToken cancellation) const
+{
+    return execute(m_runner, invocationFor(std::move(arguments), std::move(environment), std::nullopt),
+                   Checking::checked, Streams{{}, std::move(onStdout), false}, std::move(cancellation));
 }
 
 namespace {

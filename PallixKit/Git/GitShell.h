@@ -38,6 +38,8 @@ public:
     // draining thread) and is not kept. Cancelling the token terminates git.
     QCoro::Task<ShellResult> runReading(QStringList arguments, GitRunner::StdoutHandler onStdout,
                                         CancellationToken cancellation) const;
+    QCoro::Task<ShellResult> runReading(QStringList arguments, Environment environment,
+                                        GitRunner::StdoutHandler onStdout, CancellationToken cancellation = {}) const;
 
     // The same for a built vector: its environment (literal pathspecs) joins
     // the run's, `environment` winning.

@@ -4,6 +4,7 @@
 
 #include "Git/GitRepositoryError.h"
 #include "Parsers/DiffParser.h"
+#include "Parsers/DiffStreamParser.h"
 #include "Parsers/FileListParser.h"
 #include "Repository/BackgroundParse.h"
 
@@ -24,15 +25,19 @@ QCoro::Task<std::invoke_result_t<Parse, const QByteArray&>> parseDiffOutput(QByt
     co_return co_await parseInBackground(std::move(output), parse);
 }
 
-// One file's diff, or an empty one for `path` when git printed nothing.
-QCoro::Task<DiffResult> parseOneFile(QByteArray output, QString path)
+// A file's parsed diff, or an empty one for `path` when git printed nothing.
+DiffResult orEmpty(std::optional<DiffResult> parsed, const QString& path)
 {
-    std::optional<DiffResult> parsed = co_await parseDiffOutput(std::move(output), &DiffParser::parseFile);
     if (parsed)
-        co_return std::move(*parsed);
+        return std::move(*parsed);
     DiffResult empty;
     empty.filePath = path;
-    co_return empty;
+    return empty;
+}
+
+QCoro::Task<DiffResult> parseOneFile(QByteArray output, QString path)
+{
+    co_return orEmpty(co_await parseDiffOutput(std::move(output), &DiffParser::parseFile), path);
 }
 
 // "a..b" and "a...b" split at their dots; none for a single revision.
@@ -80,14 +85,17 @@ QCoro::Task<DiffResult> DiffCommands::diff(StatusEntry entry, bool staged, bool 
     const auto alive = keepAlive();
     const bool untracked = !staged && entry.workdirStatus == FileStatus::untracked;
     const QStringList arguments = DiffParser::workingCopyArguments(entry.path, staged, ignoreWhitespace, untracked);
-    ShellResult result;
     if (untracked) {
         // git diff --no-index exits 1 when the files differ, which for a new file they always do.
-        result = co_await shell().run(arguments, GitArgs::literalPathspecs());
-    } else {
-        result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
+        ShellResult result = co_await shell().run(arguments, GitArgs::literalPathspecs());
+        co_return co_await parseOneFile(std::move(result.stdoutData), entry.path);
     }
-    co_return co_await parseOneFile(std::move(result.stdoutData), entry.path);
+    // Parsed on the thread that drains git while git still prints: a large
+    // diff is mostly read by the time git is done.
+    auto parser = std::make_shared<DiffStreamParser>();
+    GitRunner::StdoutHandler onStdout = [parser](QByteArrayView chunk) { parser->feed(chunk); };
+    co_await shell().runReading(arguments, GitArgs::literalPathspecs(), std::move(onStdout));
+    co_return orEmpty(parser->finish(), entry.path);
 }
 
 QCoro::Task<QList<FileDiff>> DiffCommands::diffForCommit(QString sha)
