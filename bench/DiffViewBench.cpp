@@ -34,12 +34,14 @@ DiffResult largeDiff()
         hunk.newStart = newLine;
         for (int index = 0; index < linesPerHunk; ++index) {
             DiffLine line;
-            line.id = hunk.id + QStringLiteral("-") + QString::number(index);
+            line.hunkIndex = hunkIndex;
+            line.index = index;
             const int kind = index % 10;
             line.type = kind < 6 ? DiffLineType::context : kind < 8 ? DiffLineType::deletion : DiffLineType::addition;
-            line.content = QStringLiteral("    const int value_%1 = compute(%1, \"text\"); // a comment %2")
-                               .arg(hunkIndex * linesPerHunk + index)
-                               .arg(kind);
+            line.raw = QStringLiteral("    const int value_%1 = compute(%1, \"text\"); // a comment %2")
+                           .arg(hunkIndex * linesPerHunk + index)
+                           .arg(kind)
+                           .toUtf8();
             if (line.type != DiffLineType::addition)
                 line.oldLineNumber = oldLine++;
             if (line.type != DiffLineType::deletion)

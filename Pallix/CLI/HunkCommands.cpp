@@ -140,7 +140,7 @@ QCoro::Task<int> hunksCommand(CliContext& context)
         text.append(QStringLiteral("hunk %1 %2").arg(i).arg(hunks[i].header));
         for (qsizetype j = 0; j < hunks[i].lines.size(); ++j) {
             const DiffLine& line = hunks[i].lines[j];
-            text.append(QStringLiteral("%1 %2%3").arg(j, 4).arg(lineMarker(line.type), line.content));
+            text.append(QStringLiteral("%1 %2%3").arg(j, 4).arg(lineMarker(line.type), line.content()));
         }
     }
     if (!text.isEmpty())

@@ -13,15 +13,19 @@ namespace pallix::cli::JsonText {
 
 namespace {
 
-// Writes UTF-8 straight into `out`, which is grown once for the worst case
-// (six bytes for a unit written as an escape) and cut back afterwards: a
-// long listing goes through here for every field of every record.
-void appendString(QByteArray& out, const QString& text)
+// The most writeString() writes for `text`: six bytes for a unit written
+// as an escape, and the quotes.
+qsizetype stringRoom(const QString& text)
+{
+    return 2 + text.size() * 6;
+}
+
+// Writes `text` quoted and escaped, as UTF-8, at `at` (which has
+// stringRoom() bytes); returns where it ends. A long listing goes through
+// here for every field of every record.
+char* writeString(char* at, const QString& text)
 {
     static const char digits[] = "0123456789abcdef";
-    const qsizetype start = out.size();
-    out.resize(start + 2 + text.size() * 6);
-    char* at = out.data() + start;
     *at++ = '"';
     // constData(), not utf16(): utf16() copies a string that does not own its
     // characters (a literal, a piece of a larger text) to terminate it.
@@ -72,23 +76,15 @@ void appendString(QByteArray& out, const QString& text)
         }
     }
     *at++ = '"';
-    out.resize(at - out.constData());
+    return at;
 }
 
-// The common case, text all printable ASCII, is copied as it is; anything
-// else goes through the decoded string so that escapes come out the same.
-void appendUtf8String(QByteArray& out, QByteArrayView text)
+// The same at the end of `out`, grown once for the worst case and cut back.
+void appendString(QByteArray& out, const QString& text)
 {
-    if (!isPlainText(text)) {
-        appendString(out, LosslessUtf8::decode(text));
-        return;
-    }
     const qsizetype start = out.size();
-    out.resize(start + text.size() + 2);
-    char* at = out.data() + start;
-    *at++ = '"';
-    at = std::copy(text.begin(), text.end(), at);
-    *at = '"';
+    out.resize(start + stringRoom(text));
+    out.truncate(writeString(out.data() + start, text) - out.constData());
 }
 
 void appendNumber(QByteArray& out, double number)
@@ -147,11 +143,21 @@ void appendValue(QByteArray& out, const QJsonValue& value)
 
 }  // namespace
 
+void appendRaw(QByteArray& out, QByteArrayView bytes)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out.data() + start);
+}
+
 bool isPlainText(QByteArrayView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c != '"' && c != '\\';  // bytes from 0x80 on are negative
-    });
+    // A byte at a time, on purpose: written with SSE instructions this check
+    // paid, on every call, for switching from the wide registers that libc's
+    // memmove (which copies the same text next) leaves in use, and made a
+    // diff's JSON several times slower. Bytes from 0x80 on are negative, so
+    // "below 0x20" takes them too.
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
 }
 
 QByteArray compact(const QJsonValue& value)
@@ -166,74 +172,87 @@ void appendCompact(QByteArray& out, const QJsonValue& value)
     appendValue(out, value);
 }
 
-ObjectWriter::ObjectWriter(QByteArray& out) : m_out(out)
+// Members are written into room kept after the text, grown now and then and
+// cut off by finish(), rather than with a resize of the buffer for each piece:
+// a diff writes hundreds of thousands of records.
+ObjectWriter::ObjectWriter(QByteArray& out) : m_out(out), m_used(out.size())
 {
-    m_out.append("{", 1);
+    char* at = room(1);
+    *at++ = '{';
+    wrote(at);
 }
 
-// One append a member: a diff writes hundreds of thousands of them.
-void ObjectWriter::key(QLatin1StringView name)
+ObjectWriter::~ObjectWriter()
 {
-    const qsizetype start = m_out.size();
-    m_out.resize(start + name.size() + 4);
-    char* at = m_out.data() + start;
-    if (!m_first)
-        *at++ = ',';
-    m_first = false;
-    *at++ = '"';
-    at = std::copy(name.begin(), name.end(), at);
-    *at++ = '"';
-    *at++ = ':';
-    m_out.truncate(at - m_out.constData());
+    if (!m_textOnly)
+        m_out.truncate(m_used);
+}
+
+char* ObjectWriter::makeRoom(qsizetype size)
+{
+    // What the caller wrote into the buffer member() handed out is text.
+    if (m_textOnly) {
+        m_used = m_out.size();
+        m_textOnly = false;
+    }
+    constexpr qsizetype spare = 4096;
+    if (m_out.size() < m_used + size)
+        m_out.resize(m_used + size + spare);
+    return m_out.data() + m_used;
 }
 
 void ObjectWriter::string(QLatin1StringView name, const QString& value)
 {
-    key(name);
-    appendString(m_out, value);
+    char* at = room(keyRoom(name) + stringRoom(value));
+    wrote(writeString(key(at, name), value));
 }
 
+// The common case, text all printable ASCII, is copied as it is; anything
+// else goes through the decoded string so that escapes come out the same.
 void ObjectWriter::utf8String(QLatin1StringView name, QByteArrayView value)
 {
-    key(name);
-    appendUtf8String(m_out, value);
+    if (!isPlainText(value)) {
+        string(name, LosslessUtf8::decode(value));
+        return;
+    }
+    plainString(name, value);
 }
+
 
 void ObjectWriter::boolean(QLatin1StringView name, bool value)
 {
-    key(name);
-    m_out.append(value ? "true" : "false");
-}
-
-void ObjectWriter::integer(QLatin1StringView name, qint64 value)
-{
-    key(name);
-    char digits[24];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    m_out.append(digits, end - digits);
+    const QByteArrayView text = value ? QByteArrayView("true") : QByteArrayView("false");
+    char* at = key(room(keyRoom(name) + text.size()), name);
+    wrote(std::copy(text.begin(), text.end(), at));
 }
 
 QByteArray& ObjectWriter::member(QLatin1StringView name)
 {
-    key(name);
+    wrote(key(room(keyRoom(name)), name));
+    m_out.truncate(m_used);
+    m_textOnly = true;
     return m_out;
 }
 
 void ObjectWriter::strings(QLatin1StringView name, const QStringList& values)
 {
-    key(name);
-    m_out.append('[');
+    QByteArray& out = member(name);
+    appendRaw(out, "[");
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            m_out.append(',');
-        appendString(m_out, values[i]);
+            appendRaw(out, ",");
+        appendString(out, values[i]);
     }
-    m_out.append(']');
+    appendRaw(out, "]");
 }
 
 void ObjectWriter::finish()
 {
-    m_out.append("}", 1);
+    char* at = room(1);
+    *at++ = '}';
+    wrote(at);
+    m_out.truncate(m_used);
+    m_textOnly = true;
 }
 
 }  // namespace pallix::cli::JsonText

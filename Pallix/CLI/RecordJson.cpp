@@ -204,9 +204,9 @@ QJsonArray toJson(const QStringList& strings)
 QJsonObject toJson(const DiffLine& line)
 {
     QJsonObject object{
-        {QStringLiteral("id"), line.id},
-        {QStringLiteral("type"), diffLineTypeName(line.type)},
-        {QStringLiteral("content"), line.content},
+        {QStringLiteral("id"), line.id()},
+        {QStringLiteral("type"), QString(diffLineTypeName(line.type))},
+        {QStringLiteral("content"), line.content()},
     };
     insertOptional(object, QStringLiteral("oldLineNumber"), line.oldLineNumber);
     insertOptional(object, QStringLiteral("newLineNumber"), line.newLineNumber);
@@ -251,13 +251,13 @@ void appendJson(QByteArray& out, const HunkData& hunk, const JsonDrain& drain);
 template <typename Record>
 void appendArray(QByteArray& out, const QList<Record>& records, const JsonDrain& drain)
 {
-    out.append("[", 1);
+    JsonText::appendRaw(out, "[");
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (i > 0)
-            out.append(",", 1);
+            JsonText::appendRaw(out, ",");
         appendJson(out, records[i], drain);
     }
-    out.append("]", 1);
+    JsonText::appendRaw(out, "]");
 }
 
 // In toJson's keys' order, as the functions below.
@@ -266,15 +266,17 @@ void appendJson(QByteArray& out, const DiffLine& line, const JsonDrain& drain)
     JsonText::ObjectWriter object(out);
     // Most lines are plain ASCII: then git's bytes are the text.
     if (JsonText::isPlainText(line.raw))
-        object.utf8String(QLatin1StringView("content"), line.raw);
+        object.plainString(QLatin1StringView("content"), line.raw);
     else
-        object.string(QLatin1StringView("content"), line.content);
-    object.string(QLatin1StringView("id"), line.id);
+        object.string(QLatin1StringView("content"), line.content());
+    char id[DiffLine::idCapacity];
+    object.plainString(QLatin1StringView("id"), QByteArrayView(id, line.writeId(id)));
     if (line.newLineNumber)
         object.integer(QLatin1StringView("newLineNumber"), *line.newLineNumber);
     if (line.oldLineNumber)
         object.integer(QLatin1StringView("oldLineNumber"), *line.oldLineNumber);
-    object.string(QLatin1StringView("type"), diffLineTypeName(line.type));
+    const QLatin1StringView type = diffLineTypeName(line.type);
+    object.plainString(QLatin1StringView("type"), QByteArrayView(type.data(), type.size()));
     object.finish();
     if (drain)
         drain(out);

@@ -21,16 +21,18 @@ void printValue(CliContext& context, const Value& value)
         context.print(table);
 }
 
-// A diff's JSON is written straight into the text (see appendJson).
+// A diff is written straight into its text (see appendJson and appendTable)
+// and printed in pieces as it is written.
 inline void printValue(CliContext& context, const DiffResult& diff)
 {
-    if (!context.json()) {
-        context.print(toTable(diff));
-        return;
-    }
+    const auto drain = [&context](QByteArray& pending) { context.printIfLarge(pending); };
     QByteArray text;
-    appendJson(text, diff, [&context](QByteArray& pending) { context.printIfLarge(pending); });
-    text.append('\n');
+    if (context.json()) {
+        appendJson(text, diff, drain);
+        text.append('\n');
+    } else {
+        appendTable(text, diff, drain);  // ends with a line break
+    }
     context.printBytes(text);
 }
 

@@ -206,38 +206,73 @@ QString toTable(const QStringList& lines)
     return text;
 }
 
-QByteArray toTable(const DiffResult& diff)
+namespace {
+
+// The most a line of the table takes: two numbers, a marker, spaces, the
+// bytes and a newline.
+qsizetype tableLineRoom(const DiffLine& line)
+{
+    return 2 * maxLineNumberWidth + 4 + line.raw.size();
+}
+
+char* writeTableLine(char* at, const DiffLine& line)
+{
+    at = writeLineNumber(at, line.oldLineNumber);
+    *at++ = ' ';
+    at = writeLineNumber(at, line.newLineNumber);
+    *at++ = ' ';
+    *at++ = line.type == DiffLineType::addition ? '+' : line.type == DiffLineType::deletion ? '-' : ' ';
+    at = std::copy(line.raw.cbegin(), line.raw.cend(), at);
+    *at++ = '\n';
+    return at;
+}
+
+void appendBytes(QByteArray& out, QByteArrayView bytes)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out.data() + start);
+}
+
+}  // namespace
+
+void appendTable(QByteArray& out, const DiffResult& diff, const TableDrain& drain)
 {
     QString title = diff.filePath;
     if (diff.oldPath)
         title += QStringLiteral(" (from ") + *diff.oldPath + QLatin1Char(')');
     title += diff.isBinary ? QStringLiteral("  binary\n")
                            : QStringLiteral("  +%1 -%2\n").arg(diff.stats.additions).arg(diff.stats.deletions);
+    appendBytes(out, LosslessUtf8::encode(title));
     // A diff may have a hundred thousand lines: they are written as the bytes
-    // git printed, straight into a buffer made once, with no text made for each.
-    const QByteArray heading = LosslessUtf8::encode(title);
-    qsizetype bound = heading.size();
+    // git printed, a batch at a time into room made once for the batch, with
+    // no text made for each.
+    constexpr qsizetype batchSize = 64 * 1024;
     for (const HunkData& hunk : diff.hunks) {
-        bound += hunk.rawHeader.size() + 1;
-        for (const DiffLine& line : hunk.lines)
-            bound += 2 * maxLineNumberWidth + 4 + line.raw.size();
-    }
-    QByteArray text(bound, Qt::Uninitialized);
-    char* at = std::copy(heading.cbegin(), heading.cend(), text.data());
-    for (const HunkData& hunk : diff.hunks) {
-        at = std::copy(hunk.rawHeader.cbegin(), hunk.rawHeader.cend(), at);
-        *at++ = '\n';
-        for (const DiffLine& line : hunk.lines) {
-            at = writeLineNumber(at, line.oldLineNumber);
-            *at++ = ' ';
-            at = writeLineNumber(at, line.newLineNumber);
-            *at++ = ' ';
-            *at++ = line.type == DiffLineType::addition ? '+' : line.type == DiffLineType::deletion ? '-' : ' ';
-            at = std::copy(line.raw.cbegin(), line.raw.cend(), at);
-            *at++ = '\n';
+        appendBytes(out, hunk.rawHeader);
+        appendBytes(out, "\n");
+        const QList<DiffLine>& lines = hunk.lines;
+        for (qsizetype first = 0; first < lines.size();) {
+            qsizetype room = 0;
+            qsizetype end = first;
+            while (end < lines.size() && room < batchSize)
+                room += tableLineRoom(lines[end++]);
+            const qsizetype start = out.size();
+            out.resize(start + room);
+            char* at = out.data() + start;
+            for (; first < end; ++first)
+                at = writeTableLine(at, lines[first]);
+            out.truncate(at - out.constData());
+            if (drain)
+                drain(out);
         }
     }
-    text.truncate(at - text.constData());
+}
+
+QByteArray toTable(const DiffResult& diff)
+{
+    QByteArray text;
+    appendTable(text, diff);
     return text;
 }
 

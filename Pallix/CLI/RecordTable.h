@@ -17,6 +17,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace pallix::cli {
 
 // Records as the command line prints them without --json: one line per
@@ -42,6 +44,10 @@ QString toTable(const QStringList& lines);
 // their old and new numbers.
 // As the bytes git printed: lines of a diff need not be UTF-8.
 QByteArray toTable(const DiffResult& diff);
+// The same appended to `out`; `drain`, when given, is called with `out` as
+// lines are written and may print and empty it.
+using TableDrain = std::function<void(QByteArray& out)>;
+void appendTable(QByteArray& out, const DiffResult& diff, const TableDrain& drain = {});
 QByteArray toTable(const QList<FileDiff>& files);
 QString toTable(const QList<DiffParser::NameStatus>& files);
 QString toTable(const QList<ChangedFileStat>& files);  // "+12  -3  path", "binary" without counts

@@ -19,9 +19,9 @@ DiffRows::DiffRows(const DiffResult& diff)
             std::max({m_largestLineNumber, hunk.oldStart + hunk.oldCount, hunk.newStart + hunk.newCount});
         for (int line = 0; line < hunk.lines.size(); ++line) {
             m_rows.push_back(DiffRow{hunkIndex, line});
-            const QString& content = hunk.lines[line].content;
-            const int tabs = int(content.count(QLatin1Char('\t')));
-            m_widestLine = std::max(m_widestLine, int(content.size()) + tabs * (tabWidth - 1));
+            const DiffLine& diffLine = hunk.lines[line];
+            const int tabs = int(diffLine.raw.count('\t'));
+            m_widestLine = std::max(m_widestLine, int(diffLine.contentLength()) + tabs * (tabWidth - 1));
         }
     }
 }

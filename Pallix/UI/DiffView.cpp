@@ -611,7 +611,7 @@ void DiffView::paintLine(QPainter& painter, const QRect& rect, int row)
     painter.setClipRect(QRect(textLeft(), rect.top(), rect.width() - textLeft(), rect.height()));
     // Only the columns in sight are drawn: a line of a megabyte costs what
     // a short one does.
-    const QString text = expandedTabs(line.content);
+    const QString text = expandedTabs(line.content());
     const int firstColumn = scrollX / m_charWidth;
     const int columns = rect.width() / m_charWidth + 2;
     QString shown = text.mid(firstColumn, columns);

@@ -171,7 +171,7 @@ std::optional<DiffResult> parseFile(const QByteArray& text)
 {
     // The first file, and the second half of a type change when one follows.
     FirstFileOfWalk first;
-    DiffWalk walk(true, text.size(), [&first](ParsedFile&& file) { return first.take(std::move(file)); });
+    DiffWalk walk(true, [&first](ParsedFile&& file) { return first.take(std::move(file)); });
     walk.feed(text);
     walk.finish();
     return std::move(first).result();
@@ -180,7 +180,7 @@ std::optional<DiffResult> parseFile(const QByteArray& text)
 QList<DiffResult> parseFiles(const QByteArray& text)
 {
     QList<DiffResult> files;
-    DiffWalk walk(false, text.size(), [&files](ParsedFile&& file) {
+    DiffWalk walk(false, [&files](ParsedFile&& file) {
         files.append(std::move(file.result));
         return true;
     });
@@ -193,7 +193,7 @@ QList<FileDiff> parseFileDiffs(const QByteArray& text)
 {
     QList<FileDiff> files;
     bool previousWasDeletion = false;
-    DiffWalk walk(false, text.size(), [&](ParsedFile&& file) {
+    DiffWalk walk(false, [&](ParsedFile&& file) {
         const FileStatus status = file.status();
         if (status == FileStatus::added && previousWasDeletion && files.last().path == file.result.filePath) {
             FileDiff& changed = files.last();

@@ -6,16 +6,17 @@ namespace pallix {
 
 namespace {
 
-// Enough for the walk's work per piece to dwarf the cutting; every piece's
-// storage lives as long as records read from it.
-constexpr qsizetype pieceSize = 256 * 1024;
+// Enough for the walk's work per piece to dwarf the cutting, little enough
+// that not much is left to read once git is done. Every piece's storage
+// lives as long as records read from it.
+constexpr qsizetype pieceSize = 64 * 1024;
 
 }  // namespace
 
 DiffStreamParser::DiffStreamParser() : m_first(std::make_unique<DiffParser::FirstFileOfWalk>())
 {
     m_walk = std::make_unique<DiffParser::DiffWalk>(
-        true, pieceSize, [first = m_first.get()](DiffParser::ParsedFile&& file) { return first->take(std::move(file)); });
+        true, [first = m_first.get()](DiffParser::ParsedFile&& file) { return first->take(std::move(file)); });
 }
 
 DiffStreamParser::~DiffStreamParser() = default;

@@ -6,12 +6,6 @@
 #include "Parsers/DiffParser.h"
 #include "Parsers/QuotedPath.h"
 
-#include <QStringDecoder>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <charconv>
 
@@ -46,175 +40,9 @@ private:
     qsizetype m_position = 0;
 };
 
-QString lineId(int hunkIndex, int lineIndex)
-{
-    char buffer[24];
-    char* end = std::to_chars(buffer, buffer + 11, hunkIndex).ptr;
-    *end++ = '-';
-    end = std::to_chars(end, buffer + sizeof buffer, lineIndex).ptr;
-    return QString::fromLatin1(buffer, end - buffer);
-}
-
-// The ids of a hunk's lines in order, "<hunk>-0", "<hunk>-1", ..., counted up
-// in place rather than printed afresh for every line.
-class LineIds {
-public:
-    void start(int hunkIndex)
-    {
-        m_length = qsizetype(std::to_chars(m_text, m_text + 11, hunkIndex).ptr - m_text);
-        m_text[m_length++] = '-';
-        m_digitsStart = m_length;
-        m_text[m_length++] = '0';
-    }
-
-    QByteArrayView current() const { return QByteArrayView(m_text, m_length); }
-
-    void advance()
-    {
-        for (qsizetype i = m_length - 1; i >= m_digitsStart; --i) {
-            if (m_text[i] != '9') {
-                ++m_text[i];
-                return;
-            }
-            m_text[i] = '0';
-        }
-        // All nines: one digit more.
-        std::copy_backward(m_text + m_digitsStart, m_text + m_length, m_text + m_length + 1);
-        m_text[m_digitsStart] = '1';
-        ++m_length;
-    }
-
-private:
-    char m_text[24] = {};
-    qsizetype m_length = 0;
-    qsizetype m_digitsStart = 0;
-};
-
-// Copies the leading ASCII bytes of `text` to `out` as UTF-16 and returns how
-// many there were: all of them, or up to the first byte above 0x7f.
-qsizetype widenAscii(QByteArrayView text, char16_t* out)
-{
-    const char* const in = text.data();
-    const qsizetype size = text.size();
-    qsizetype done = 0;
-#ifdef __SSE2__
-    if (size >= 16) {
-        const __m128i zero = _mm_setzero_si128();
-        const auto widen16 = [&](qsizetype at) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-            if (_mm_movemask_epi8(bytes) != 0)
-                return false;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(bytes, zero));
-            return true;
-        };
-        while (done + 16 <= size && widen16(done))
-            done += 16;
-        // The last partial block again as the final sixteen bytes, overlapping what is done.
-        if (done + 16 > size && done < size && widen16(size - 16))
-            done = size;
-    }
-#endif
-    while (done < size && uchar(in[done]) < 0x80) {
-        out[done] = char16_t(uchar(in[done]));
-        ++done;
-    }
-    return done;
-}
-
-// Hands out the strings of the records (hunk ids and headers, line ids and
-// contents) as pieces of large shared blocks rather than one allocation each:
-// a large diff has hundreds of thousands of lines, and allocating and freeing
-// two strings for each of them cost more than all the rest of the parse.
-//
-// A piece is an ordinary QString that refers to its block: it is followed by
-// a NUL in the block, so it is as terminated as any string Qt allocates, and
-// writing to it detaches as usual. A block lives until its last piece is gone.
-// No other thread can see a block before the parse returns, so each piece
-// raises the block's reference count with a plain increment, not an atomic one.
-class TextArena {
-public:
-    // Blocks hold up to 32K characters; for a small diff (the common case of
-    // one file) a block of about twice its size, so that a cached diff does
-    // not keep a mostly empty block alive.
-    explicit TextArena(qsizetype textSize) : m_blockSize(std::clamp(2 * textSize, qsizetype(256), largestBlock)) {}
-    TextArena(const TextArena&) = delete;
-    TextArena& operator=(const TextArena&) = delete;
-    ~TextArena() { seal(); }
-
-    QString latin1(QByteArrayView text)
-    {
-        char16_t* out = room(text.size() + 1);
-        for (const char c : text)
-            *out++ = char16_t(uchar(c));
-        return piece(out);
-    }
-
-    QString utf8(QByteArrayView text)
-    {
-        char16_t* out = room(m_decoder.requiredSpace(text.size()) + 1);
-        // Most lines of most diffs are ASCII: those are widened here, and only
-        // what follows the first other byte goes through the decoder.
-        const qsizetype ascii = widenAscii(text, out);
-        out += ascii;
-        if (ascii < text.size())
-            out = reinterpret_cast<char16_t*>(m_decoder.appendToBuffer(reinterpret_cast<QChar*>(out), text.sliced(ascii)));
-        return piece(out);
-    }
-
-private:
-    static constexpr qsizetype largestBlock = 32 * 1024;
-
-    // Where the next piece goes, with room for `needed` characters.
-    char16_t* room(qsizetype needed)
-    {
-        if (m_used + needed > m_capacity) {
-            seal();
-            m_capacity = std::max(m_blockSize, needed);
-            m_block = QString(m_capacity, Qt::Uninitialized);
-            m_data = reinterpret_cast<char16_t*>(m_block.data());
-            m_used = 0;
-        }
-        return m_data + m_used;
-    }
-
-    // The characters from the end of the previous piece up to `end`.
-    QString piece(char16_t* end)
-    {
-        char16_t* const start = m_data + m_used;
-        const qsizetype length = end - start;
-        *end = 0;
-        m_used += length + 1;
-        if (length == 0)
-            return QString();
-        auto* const block = m_block.data_ptr().d_ptr();
-        block->ref_.storeRelaxed(block->ref_.loadRelaxed() + 1);
-        return QString(QString::DataPointer(block, start, length));
-    }
-
-    // Lets go of the block being filled: its pieces keep it alive.
-    void seal()
-    {
-        m_block = QString();
-        m_capacity = 0;
-        m_used = 0;
-    }
-
-    // Stateless: a broken sequence at the end of one line must not eat the
-    // start of the next. ConvertInitialBom: each line is decoded on its own,
-    // and a byte-order mark at the start of a file's first line is content.
-    QStringDecoder m_decoder{QStringDecoder::Utf8,
-                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    const qsizetype m_blockSize;
-    QString m_block;
-    char16_t* m_data = nullptr;
-    qsizetype m_used = 0;
-    qsizetype m_capacity = 0;
-};
-
 // Hands out pieces of the text being parsed as byte arrays that share its
-// storage instead of one allocation each, the way TextArena does for
-// strings. A piece keeps the whole text alive and is not followed by a NUL.
+// storage instead of one allocation each: a large diff has hundreds of
+// thousands of lines. A piece keeps the whole text alive and is not followed by a NUL.
 // References to the text's block are taken in batches, so that a parse of
 // many lines costs a handful of atomic operations rather than one a line;
 // what is left of the last batch is given back at the end. Text that owns no
@@ -389,8 +217,8 @@ void appendHunks(DiffResult& into, QList<HunkData> hunks)
     for (HunkData& hunk : hunks) {
         const int hunkIndex = int(into.hunks.size());
         hunk.id = QString::number(hunkIndex);
-        for (qsizetype i = 0; i < hunk.lines.size(); ++i)
-            hunk.lines[i].id = lineId(hunkIndex, int(i));
+        for (DiffLine& line : hunk.lines)
+            line.hunkIndex = hunkIndex;
         into.hunks.append(std::move(hunk));
     }
 }
@@ -415,10 +243,7 @@ FileStatus ParsedFile::status() const
 struct DiffWalk::State {
     enum class Section { header, hunk, droppedHunk, binaryPatch, done };
 
-    State(bool firstFileOnly, qsizetype sizeHint, Emit emit)
-        : firstFileOnly(firstFileOnly), emit(std::move(emit)), texts(sizeHint)
-    {
-    }
+    State(bool firstFileOnly, Emit emit) : firstFileOnly(firstFileOnly), emit(std::move(emit)) {}
 
     void feed(const QByteArray& input);
     // The open file's header and binary patch, as bytes of the piece being read.
@@ -441,8 +266,6 @@ struct DiffWalk::State {
     int newLine = 0;
     int oldLeft = 0;  // lines the hunk's header still has room for, each side
     int newLeft = 0;
-    TextArena texts;
-    LineIds lineIds;
 };
 
 void DiffWalk::State::recordSection(ByteSlices& bytes, QByteArrayView text)
@@ -505,12 +328,9 @@ void DiffWalk::State::feed(const QByteArray& input)
                 continue;
             }
             const int hunkIndex = int(result.hunks.size());
-            lineIds.start(hunkIndex);
             hunk = &result.hunks.emplaceBack();
-            char digits[12];
-            hunk->id = texts.latin1(
-                QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, hunkIndex).ptr - digits));
-            hunk->header = texts.utf8(line);
+            hunk->id = QString::number(hunkIndex);
+            hunk->header = QString::fromUtf8(line);
             hunk->rawHeader = bytes.slice(line);
             hunk->oldStart = numbers->oldStart;
             hunk->oldCount = numbers->oldCount;
@@ -545,6 +365,8 @@ void DiffWalk::State::feed(const QByteArray& input)
             if (!fits)
                 continue;
             DiffLine& diffLine = hunk->lines.emplaceBack();
+            diffLine.hunkIndex = int(result.hunks.size() - 1);
+            diffLine.index = int(hunk->lines.size() - 1);
             if (marker == '+') {
                 diffLine.type = DiffLineType::addition;
                 diffLine.newLineNumber = newLine++;
@@ -561,11 +383,7 @@ void DiffWalk::State::feed(const QByteArray& input)
                 --oldLeft;
                 --newLeft;
             }
-            diffLine.id = texts.latin1(lineIds.current());
-            lineIds.advance();
-            const QByteArrayView content = line.isEmpty() ? line : line.sliced(1);
-            diffLine.content = texts.utf8(content);
-            diffLine.raw = bytes.slice(content);
+            diffLine.raw = bytes.slice(line.isEmpty() ? line : line.sliced(1));
             previousLine = &diffLine;
             continue;
         }
@@ -598,8 +416,7 @@ void DiffWalk::State::feed(const QByteArray& input)
         recordSection(bytes, text);
 }
 
-DiffWalk::DiffWalk(bool firstFileOnly, qsizetype sizeHint, Emit emit)
-    : m_state(std::make_unique<State>(firstFileOnly, sizeHint, std::move(emit)))
+DiffWalk::DiffWalk(bool firstFileOnly, Emit emit) : m_state(std::make_unique<State>(firstFileOnly, std::move(emit)))
 {
 }
 

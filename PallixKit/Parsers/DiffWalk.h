@@ -40,9 +40,7 @@ class DiffWalk {
 public:
     using Emit = std::function<bool(ParsedFile&& file)>;
 
-    // `sizeHint`: about how long the whole text is, for sizing the blocks
-    // the records' strings are cut from.
-    DiffWalk(bool firstFileOnly, qsizetype sizeHint, Emit emit);
+    DiffWalk(bool firstFileOnly, Emit emit);
     ~DiffWalk();
     DiffWalk(const DiffWalk&) = delete;
     DiffWalk& operator=(const DiffWalk&) = delete;

@@ -10,12 +10,6 @@ namespace {
 
 constexpr QByteArrayView noNewlineMarker = "\\ No newline at end of file\n";
 
-// A line's bytes: as git printed them, or the text of a line made by hand.
-QByteArray lineBytes(const DiffLine& line)
-{
-    return line.raw.isEmpty() && !line.content.isEmpty() ? line.content.toUtf8() : line.raw;
-}
-
 char marker(DiffLineType type)
 {
     switch (type) {
@@ -29,7 +23,7 @@ char marker(DiffLineType type)
 void appendLine(QByteArray& patch, DiffLineType type, const DiffLine& line, bool noNewline)
 {
     patch += marker(type);
-    patch += lineBytes(line);
+    patch += line.raw;
     patch += '\n';
     if (noNewline)
         patch += noNewlineMarker;
@@ -163,7 +157,7 @@ QList<WrittenLine> chosenLines(const HunkData& hunk, const QSet<QString>& lineId
     QList<WrittenLine> written;
     written.reserve(hunk.lines.size() + 1);
     for (const DiffLine& line : hunk.lines) {
-        if (line.type == DiffLineType::context || lineIds.contains(line.id))
+        if (line.type == DiffLineType::context || lineIds.contains(line.id()))
             written.append({line.type, &line, line.noNewlineAtEnd});
         else if (line.type != leftOut)
             written.append({DiffLineType::context, &line, line.noNewlineAtEnd});
@@ -245,7 +239,7 @@ std::optional<QByteArray> linesPatch(const DiffResult& diff, qsizetype hunkIndex
         return std::nullopt;
     const HunkData& hunk = diff.hunks[hunkIndex];
     if (std::none_of(hunk.lines.begin(), hunk.lines.end(), [&](const DiffLine& line) {
-            return line.type != DiffLineType::context && lineIds.contains(line.id);
+            return line.type != DiffLineType::context && lineIds.contains(line.id());
         }))
         return std::nullopt;
 

@@ -2,12 +2,12 @@
 
 namespace pallix {
 
-QString diffLineTypeName(DiffLineType type)
+QLatin1StringView diffLineTypeName(DiffLineType type)
 {
     switch (type) {
-    case DiffLineType::context: return QStringLiteral("context");
-    case DiffLineType::addition: return QStringLiteral("addition");
-    case DiffLineType::deletion: return QStringLiteral("deletion");
+    case DiffLineType::context: return QLatin1StringView("context");
+    case DiffLineType::addition: return QLatin1StringView("addition");
+    case DiffLineType::deletion: return QLatin1StringView("deletion");
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QLatin1StringView>
 
 namespace pallix {
 
@@ -11,6 +11,6 @@ enum class DiffLineType {
 };
 
 // The case name ("addition"), as written to JSON.
-QString diffLineTypeName(DiffLineType type);
+QLatin1StringView diffLineTypeName(DiffLineType type);
 
 }  // namespace pallix

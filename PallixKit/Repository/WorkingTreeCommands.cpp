@@ -269,7 +269,7 @@ QCoro::Task<void> WorkingTreeCommands::applyHunk(HunkAction action, DiffResult d
         if (lineIds.isEmpty() && hunkIndex >= 0 && hunkIndex < diff.hunks.size()) {
             for (const DiffLine& line : std::as_const(diff.hunks[hunkIndex].lines)) {
                 if (line.type != DiffLineType::context)
-                    lineIds.insert(line.id);
+                    lineIds.insert(line.id());
             }
         }
         patch = PatchBuilder::linesPatch(diff, hunkIndex, lineIds, direction);

@@ -581,7 +581,7 @@ QCoro::Task<void> WorkingCopyViewModel::runHunkAction(PendingHunkDiscard request
     }
     QSet<QString> lineIds;
     for (const DiffLine& line : std::as_const(request.lines))
-        lineIds.insert(line.id);
+        lineIds.insert(line.id());
     Change change = [action = request.action, diff = request.diff, hunkIndex, lineIds](GitRepositoryProtocol& repository) {
         return repository.workingTree().applyHunk(action, diff, hunkIndex, lineIds);
     };

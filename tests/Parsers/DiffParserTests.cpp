@@ -28,9 +28,9 @@ std::string render(const DiffResult& file)
         text += "  " + hunk.id.toStdString() + " " + hunk.header.toStdString() + "\n";
         for (const DiffLine& line : hunk.lines) {
             const char type = line.type == DiffLineType::context ? 'c' : line.type == DiffLineType::addition ? 'a' : 'd';
-            text += "    " + line.id.toStdString() + " " + type + " " + number(line.oldLineNumber) + " "
+            text += "    " + line.id().toStdString() + " " + type + " " + number(line.oldLineNumber) + " "
                     + number(line.newLineNumber) + " |"
-                    + line.content.toStdString() + (line.noNewlineAtEnd ? " [no newline]" : "") + "\n";
+                    + line.content().toStdString() + (line.noNewlineAtEnd ? " [no newline]" : "") + "\n";
         }
     }
     return text;
@@ -512,39 +512,27 @@ TEST(DiffParser, FileDiffsTakeTheirStatusFromTheHeader)
                                       "    1-0 a . 1 |target [no newline]\n");
 }
 
-// Line texts share storage with their neighbours; each must still behave
-// as a string of its own.
-TEST(DiffParser, LineTextsOutliveAndIgnoreTheirNeighbours)
+// Line bytes share the storage of the parsed output; each must still behave
+// as bytes of its own.
+TEST(DiffParser, LineBytesOutliveAndIgnoreTheirNeighbours)
 {
-    QString kept;
     QString keptId;
     QByteArray keptBytes;
     {
         QList<DiffResult> files = DiffParser::parseFiles(QByteArray(diffCases[0].text));
         QList<DiffLine>& lines = files[0].hunks[0].lines;
-        const QString before = lines[2].content;
-        lines[1].content[0] = QLatin1Char('X');
-        lines[1].content.append(QStringLiteral(" longer than it was"));
-        EXPECT_EQ(lines[1].content, QStringLiteral("X longer than it was"));
-        EXPECT_EQ(lines[2].content, QStringLiteral("B"));
-        EXPECT_EQ(before, QStringLiteral("B"));
-        kept = lines[3].content;
-        keptId = lines[3].id;
+        keptId = lines[3].id();
         keptBytes = lines[3].raw;
         lines[2].raw.append("+");
+        EXPECT_EQ(lines[2].content(), QStringLiteral("B+"));
         EXPECT_EQ(lines[3].raw, QByteArray("C"));
     }
-    // Everything else is gone now; what was kept is intact, terminated, and writable.
-    EXPECT_EQ(kept, QStringLiteral("C"));
+    // Everything else is gone now; the bytes outlive the text they were cut
+    // from, and take changes as their own.
     EXPECT_EQ(keptId, QStringLiteral("0-3"));
-    EXPECT_EQ(kept.utf16()[kept.size()], 0);
-    // The bytes outlive the text they were cut from, and take changes as their own.
     EXPECT_EQ(keptBytes, QByteArray("C"));
     keptBytes.append("D");
     EXPECT_EQ(keptBytes, QByteArray("CD"));
-    keptId = QString();  // the last other holder of the block: `kept` now writes in place
-    kept.append(QStringLiteral("D"));
-    EXPECT_EQ(kept, QStringLiteral("CD"));
 }
 
 // Line contents of every length, with a non-ASCII character, a broken byte
@@ -573,7 +561,7 @@ TEST(DiffParser, LineContentsDecodeLikeQt)
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         const QString expected = decoder.decode(contents[i]);
-        EXPECT_EQ(lines[i].content, expected) << contents[i].toHex().toStdString();
+        EXPECT_EQ(lines[i].content(), expected) << contents[i].toHex().toStdString();
     }
 }
 

@@ -246,7 +246,7 @@ TEST_P(LineSelections, ApplyToTheirTarget)
         const char marker = line.type == DiffLineType::addition ? '+' : line.type == DiffLineType::deletion ? '-' : ' ';
         for (const char* chosen : c.chosen) {
             if (QByteArray(1, marker).append(line.raw) == QByteArray(chosen))
-                ids.insert(line.id);
+                ids.insert(line.id());
         }
     }
     ASSERT_EQ(ids.size(), qsizetype(c.chosen.size())) << printed.toStdString();

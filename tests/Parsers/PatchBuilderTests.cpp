@@ -214,7 +214,7 @@ TEST_P(PatchBuilderCases, WritesThePatch)
     } else {
         QSet<QString> ids;
         for (const int index : c.chosen)
-            ids.insert(diff->hunks[0].lines[index].id);
+            ids.insert(diff->hunks[0].lines[index].id());
         patch = PatchBuilder::linesPatch(*diff, 0, ids, c.direction);
     }
     ASSERT_TRUE(patch);
@@ -228,7 +228,7 @@ TEST(PatchBuilder, NothingToApplyGivesNoPatch)
 {
     const std::optional<DiffResult> diff = DiffParser::parseFile(modifiedWithModeChange);
     ASSERT_TRUE(diff);
-    const QString context = diff->hunks[0].lines[0].id;
+    const QString context = diff->hunks[0].lines[0].id();
     EXPECT_EQ(PatchBuilder::linesPatch(*diff, 0, {}, Direction::forward), std::nullopt);
     EXPECT_EQ(PatchBuilder::linesPatch(*diff, 0, {context}, Direction::reverse), std::nullopt);
     EXPECT_EQ(PatchBuilder::linesPatch(*diff, 1, {context}, Direction::forward), std::nullopt);
@@ -253,9 +253,9 @@ TEST(PatchBuilder, DiffMadeByHandGetsAPlainHeader)
     for (const auto& [type, text] : {std::pair(DiffLineType::deletion, QStringLiteral("old")),
                                      std::pair(DiffLineType::addition, QStringLiteral("n\u00e9w"))}) {
         DiffLine& line = hunk.lines.emplaceBack();
-        line.id = QStringLiteral("0-%1").arg(hunk.lines.size() - 1);
+        line.index = int(hunk.lines.size() - 1);
         line.type = type;
-        line.content = text;
+        line.raw = text.toUtf8();
     }
     const QByteArray expected = "diff --git \"a/dir/tab\\there \\303\\251\" \"b/dir/tab\\there \\303\\251\"\n"
                                 "--- \"a/dir/tab\\there \\303\\251\"\n"

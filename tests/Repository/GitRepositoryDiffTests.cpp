@@ -260,11 +260,11 @@ TEST(GitRepositoryDiffs, CommitDiffShowsEveryKindOfChange)
         const DiffResult dos = fileNamed("dos.txt");
         ASSERT_EQ(dos.hunks.size(), 1);
         for (const DiffLine& line : dos.hunks[0].lines)
-            EXPECT_TRUE(line.content.endsWith(QLatin1Char('\r'))) << line.content.toStdString();
+            EXPECT_TRUE(line.raw.endsWith('\r')) << line.raw.toStdString();
         const DiffResult noNewline = fileNamed("nonl.txt");
         ASSERT_EQ(noNewline.hunks.size(), 1);
         EXPECT_EQ(noNewline.hunks[0].lines.size(), 3);
-        EXPECT_EQ(noNewline.hunks[0].lines.last().content, QStringLiteral("LAST"));
+        EXPECT_EQ(noNewline.hunks[0].lines.last().content(), QStringLiteral("LAST"));
         EXPECT_TRUE(fileNamed("keep.c").hunks[1].header.endsWith(QLatin1String(" int function_2(void)")))
             << fileNamed("keep.c").hunks[1].header.toStdString();
 
@@ -367,7 +367,7 @@ TEST(GitRepositoryDiffs, WorkingCopySides)
             for (const DiffLine& line : hunk.lines) {
                 if (line.type != DiffLineType::context)
                     texts.append((line.type == DiffLineType::addition ? QStringLiteral("+") : QStringLiteral("-"))
-                                 + line.content);
+                                 + line.content());
             }
         }
         return texts;
@@ -437,7 +437,7 @@ TEST(GitRepositoryDiffs, PathsAreNamesNotPatterns)
     for (const auto& [name, neighbour] : namesAndNeighbours) {
         SCOPED_TRACE(name.toStdString());
         const auto added = [](const DiffResult& diff) {
-            return diff.hunks.isEmpty() ? QString() : diff.hunks.last().lines.last().content;
+            return diff.hunks.isEmpty() ? QString() : diff.hunks.last().lines.last().content();
         };
         const DiffResult working = waitForTask(repository->diff().diff(statusOf(*repository, name), false, false));
         EXPECT_EQ(working.filePath, name);

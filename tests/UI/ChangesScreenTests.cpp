@@ -105,7 +105,7 @@ TEST_F(ChangesScreenTest, SelectingAFileShowsItsDiffWithLineNumbers)
     const auto changed = std::find_if(hunk.lines.cbegin(), hunk.lines.cend(),
                                       [](const DiffLine& line) { return line.type == DiffLineType::deletion; });
     ASSERT_NE(changed, hunk.lines.cend());
-    EXPECT_EQ(changed->content, QStringLiteral("line 5"));
+    EXPECT_EQ(changed->content(), QStringLiteral("line 5"));
     EXPECT_EQ(changed->oldLineNumber, 5);
     EXPECT_EQ(diff().buttonAction(0, DiffView::HunkButton::primary), HunkAction::stageHunk);
     EXPECT_TRUE(diff().message().isEmpty());
@@ -160,7 +160,7 @@ TEST_F(ChangesScreenTest, TwoChosenLinesAreStagedWithoutTheRest)
     showDiffOf(screen().unstagedSection(), QStringLiteral("f.txt"));
     const QList<DiffLine>& lines = diff().diff()->hunks.first().lines;
     const auto first = std::find_if(lines.cbegin(), lines.cend(),
-                                    [](const DiffLine& line) { return line.content == QLatin1String("one"); });
+                                    [](const DiffLine& line) { return line.raw == "one"; });
     ASSERT_NE(first, lines.cend());
     const int index = int(first - lines.cbegin());
 

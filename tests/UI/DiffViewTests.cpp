@@ -17,7 +17,7 @@ DiffLine line(DiffLineType type, const QString& content)
 {
     DiffLine made;
     made.type = type;
-    made.content = content;
+    made.raw = content.toUtf8();
     return made;
 }
 
@@ -88,8 +88,8 @@ TEST_F(DiffViewTest, AChoiceOfLinesStaysInTheHunkItStartedIn)
     // The deletion is not chosen: the choice started below it.
     const QList<DiffLine> chosen = view.selectedLines();
     ASSERT_EQ(chosen.size(), 2);
-    EXPECT_EQ(chosen[0].content, QStringLiteral("new 0"));
-    EXPECT_EQ(chosen[1].content, QStringLiteral("new 1"));
+    EXPECT_EQ(chosen[0].content(), QStringLiteral("new 0"));
+    EXPECT_EQ(chosen[1].content(), QStringLiteral("new 1"));
     EXPECT_EQ(view.buttonAction(0, DiffView::HunkButton::primary), HunkAction::stageLines);
     EXPECT_EQ(view.buttonAction(1, DiffView::HunkButton::primary), HunkAction::stageHunk);
 }

@@ -67,8 +67,8 @@ QByteArray applySelection(const QByteArray& target, const HunkData& hunk, const 
     const int count = forward ? hunk.oldCount : hunk.newCount;
     QList<QByteArray> result = lines.mid(0, start);
     for (const DiffLine& line : hunk.lines) {
-        const bool isChosen = chosen.contains(line.id);
-        const QByteArray bytes = line.content.toUtf8();
+        const bool isChosen = chosen.contains(line.id());
+        const QByteArray bytes = line.raw;
         if (line.type == DiffLineType::context)
             result.append(bytes);
         else if (line.type == (forward ? DiffLineType::addition : DiffLineType::deletion))
@@ -136,12 +136,12 @@ TEST_P(ChosenLines, EndAsALineByLineApplicationWould)
     QSet<QString> chosen;
     for (const int index : c.lines) {
         lines.append(hunk.lines[index]);
-        chosen.insert(hunk.lines[index].id);
+        chosen.insert(hunk.lines[index].id());
     }
     if (lines.isEmpty()) {
         for (const DiffLine& line : hunk.lines) {
             if (line.type != DiffLineType::context)
-                chosen.insert(line.id);
+                chosen.insert(line.id());
         }
     }
     const QByteArray indexBefore = indexContent();

@@ -28,8 +28,8 @@ inline int expectConsistentHunks(const DiffResult& file)
         int oldNext = hunk.oldStart;
         int newNext = hunk.newStart;
         for (const DiffLine& line : hunk.lines) {
-            EXPECT_TRUE(ids.insert(line.id).second) << "line id " << line.id.toStdString();
-            EXPECT_FALSE(line.content.startsWith(QLatin1String(" No newline at end of file")));
+            EXPECT_TRUE(ids.insert(line.id()).second) << "line id " << line.id().toStdString();
+            EXPECT_FALSE(line.raw.startsWith(" No newline at end of file"));
             EXPECT_EQ(line.oldLineNumber.has_value(), line.type != DiffLineType::addition);
             EXPECT_EQ(line.newLineNumber.has_value(), line.type != DiffLineType::deletion);
             if (line.oldLineNumber) {
