@@ -128,6 +128,15 @@ QCoro::Task<ShellResult> GitShell::runReading(QStringList arguments, GitRunner::
     return runReading(std::move(arguments), {}, std::move(onStdout), std::move(cancellation));
 }
 
+QCoro::Task<ShellResult> GitShell::runReadingInBackground(QStringList arguments, GitRunner::StdoutHandler onStdout,
+                                                          CancellationToken cancellation) const
+{
+    GitInvocation invocation = invocationFor(std::move(arguments), {}, std::nullopt);
+    invocation.background = true;
+    return execute(m_runner, std::move(invocation), Checking::checked, Streams{{}, std::move(onStdout), false},
+                   std::move(cancellation));
+}
+
 QCoro::Task<ShellResult> GitShell::runReading(QStringList arguments, Environment environment,
                                               GitRunner::StdoutHandler onStdout, CancellationToken cancellation) const
 {

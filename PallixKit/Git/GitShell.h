@@ -40,6 +40,10 @@ public:
                                         CancellationToken cancellation) const;
     QCoro::Task<ShellResult> runReading(QStringList arguments, Environment environment,
                                         GitRunner::StdoutHandler onStdout, CancellationToken cancellation = {}) const;
+    // The same for a listing read ahead of what is shown: git runs at a lower
+    // priority (GitInvocation::background).
+    QCoro::Task<ShellResult> runReadingInBackground(QStringList arguments, GitRunner::StdoutHandler onStdout,
+                                                    CancellationToken cancellation) const;
 
     // The same for a built vector: its environment (literal pathspecs) joins
     // the run's, `environment` winning.

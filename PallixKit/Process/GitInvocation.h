@@ -16,6 +16,10 @@ struct GitInvocation {
     Environment shellEnvironment;    // repository-wide extra variables of the shell
     Environment environment;         // variables for this one call
     std::optional<QByteArray> input; // written to standard input, which is then closed
+    // Reads ahead of what is shown (the history read on while the interface
+    // is in use): after its first output git runs at a lower priority, so
+    // that on a busy machine the interface keeps the processor.
+    bool background = false;
 
     bool operator==(const GitInvocation&) const = default;
 };

@@ -125,6 +125,7 @@ ProcessRunner::Launch LocalGitRunner::launchFor(const GitInvocation& invocation)
         childEnvironment(currentProcessEnvironment(), invocation, m_environmentProvider),
         tieFor(invocation),
         GitSubcommand::onlyReads(invocation.arguments),
+        invocation.background,
     };
 }
 

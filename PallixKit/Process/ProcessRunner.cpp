@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -47,6 +48,34 @@ QThreadPool& processPool()
         return p;
     }();
     return *pool;
+}
+
+// Background reads (Launch::lowPriority) are drained, and what they print is
+// handled, on threads of their own that run at the child's lower priority: a
+// thread keeps the priority once lowered, which only privilege could raise again.
+QThreadPool& backgroundPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(64);
+        p->setExpiryTimeout(30'000);
+        return p;
+    }();
+    return *pool;
+}
+
+// A niceness 10 above what `task` (a process or a thread) has. Priorities
+// are only ever lowered, which needs no privilege; a refusal leaves them.
+void lowerPriority(id_t task)
+{
+    ::setpriority(PRIO_PROCESS, task, ::getpriority(PRIO_PROCESS, task) + 10);
+}
+
+void lowerThreadPriority()
+{
+    thread_local bool lowered = false;
+    if (!std::exchange(lowered, true))
+        lowerPriority(id_t(::syscall(SYS_gettid)));
 }
 
 // A child that exits early closes its standard input; writing to it must give
@@ -179,6 +208,7 @@ struct ChildSetup {
         failChild(setup);
     if (setup.directory && ::chdir(setup.directory) != 0)
         failChild(setup);
+
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
     ::sigprocmask(SIG_SETMASK, &emptyMask, nullptr);
@@ -564,13 +594,13 @@ ProcessRunner::Output runToCompletion(const ProcessRunner::Launch& launch, const
 }
 
 template <typename Body>
-QCoro::Task<ProcessRunner::Output> runOnPool(Body body)
+QCoro::Task<ProcessRunner::Output> runOnPool(Body body, QThreadPool& pool = processPool())
 {
     struct Completion {
         ProcessRunner::Output output;
         std::exception_ptr error;
     };
-    QFuture<Completion> future = QtConcurrent::run(&processPool(), [body = std::move(body)]() {
+    QFuture<Completion> future = QtConcurrent::run(&pool, [body = std::move(body)]() {
         Completion completion;
         try {
             completion.output = body();
@@ -613,7 +643,19 @@ ProcessRunner::Output ProcessRunner::runBlocking(const Launch& launch, const std
         in->closeRead();
         ::fcntl(in->writeEnd(), F_SETFL, ::fcntl(in->writeEnd(), F_GETFL) | O_NONBLOCK);
     }
-    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation, launch.tie, onStdout);
+    // A background read's first piece comes at full speed (it is likely
+    // waited for); what follows is read ahead and gives way.
+    StdoutSink sink = onStdout;
+    if (launch.lowPriority && onStdout) {
+        sink = [pid, &onStdout, lowered = false](QByteArrayView chunk) mutable {
+            onStdout(chunk);
+            if (!std::exchange(lowered, true)) {
+                lowerPriority(id_t(pid));
+                lowerThreadPriority();
+            }
+        };
+    }
+    ChildPump pump(pid, in ? &*in : nullptr, out, err, input, onStderr, cancellation, launch.tie, sink);
     return pump.finish();
 }
 
@@ -636,10 +678,12 @@ QCoro::Task<ProcessRunner::Output> ProcessRunner::runStreaming(Launch launch, St
 QCoro::Task<ProcessRunner::Output> ProcessRunner::runReading(Launch launch, StdoutSink onStdout,
                                                              CancellationToken cancellation)
 {
-    return runOnPool([launch = std::move(launch), onStdout = std::move(onStdout),
-                      cancellation = std::move(cancellation)] {
-        return runBlocking(launch, std::nullopt, {}, cancellation, onStdout);
-    });
+    QThreadPool& pool = launch.lowPriority ? backgroundPool() : processPool();
+    return runOnPool(
+        [launch = std::move(launch), onStdout = std::move(onStdout), cancellation = std::move(cancellation)] {
+            return runBlocking(launch, std::nullopt, {}, cancellation, onStdout);
+        },
+        pool);
 }
 
 }  // namespace pallix

@@ -46,6 +46,10 @@ public:
         // so even one that runs to completion writes its output to a pipe,
         // read while it runs, rather than to a file in memory read after it.
         bool onlyReads = false;
+        // Read ahead of what is shown (with runReading()): once its first
+        // output is handed on, the child and the thread that reads it run at
+        // a lower priority (a niceness 10 above ours).
+        bool lowPriority = false;
     };
 
     struct Output {

@@ -100,7 +100,8 @@ QCoro::Task<void> readLogStream(std::shared_ptr<const AreaCommands> alive, GitSh
         if (!commits.isEmpty())
             sink(std::move(commits));
     };
-    co_await shell.runReading(LogParser::logStreamArguments(branch), std::move(onStdout), std::move(cancellation));
+    co_await shell.runReadingInBackground(LogParser::logStreamArguments(branch), std::move(onStdout),
+                                          std::move(cancellation));
     QList<CommitInfo> rest = parser->finish();
     if (!rest.isEmpty())
         sink(std::move(rest));

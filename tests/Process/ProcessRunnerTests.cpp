@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -308,6 +310,37 @@ namespace {
 
 // Output handed over while the child still runs: the sink ends a child that
 // would otherwise never exit, once it has seen its first line.
+// A background read comes at full speed until its first output is handed on,
+// then gives way to the interface: the child and the thread that reads it.
+// Other reads run at our priority.
+TEST(ProcessRunnerReading, BackgroundReadGivesWayAfterItsFirstOutput)
+{
+    const QByteArray ours = QByteArray::number(::getpriority(PRIO_PROCESS, 0));
+    const QByteArray lowered = QByteArray::number(std::min(ours.toInt() + 10, 19));
+    // Prints its niceness, looks again until it changes (a bounded number of
+    // times), and prints it again.
+    const QString script = QStringLiteral(
+        "niceness() { cut -d ' ' -f 19 /proc/$$/stat; }; first=$(niceness); echo $first; i=0; "
+        "while [ $i -lt 20000 ] && [ \"$(niceness)\" = \"$first\" ]; do i=$((i+1)); done; niceness");
+    for (const bool background : {false, true}) {
+        ProcessRunner::Launch launch = shell(background ? script : QStringLiteral("cut -d ' ' -f 19 /proc/$$/stat"));
+        launch.lowPriority = background;
+        QByteArray printed;
+        int readerNiceness = 0;
+        const ProcessRunner::Output output =
+            waitForTask(ProcessRunner::runReading(launch, [&](QByteArrayView chunk) {
+                printed += chunk;
+                readerNiceness = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+            }, {}));
+        ASSERT_EQ(output.status, 0) << output.stderrData.toStdString();
+        EXPECT_EQ(printed.split('\n').first(), ours);
+        EXPECT_EQ(printed.trimmed().split('\n').last(), background ? lowered : ours);
+        if (background) {
+            EXPECT_EQ(QByteArray::number(readerNiceness), lowered);
+        }
+    }
+}
+
 TEST(ProcessRunnerReading, HandsOutputOverWhileTheChildRuns)
 {
     const CancellationToken cancellation = CancellationToken::make();
