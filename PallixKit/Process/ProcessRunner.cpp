@@ -37,16 +37,19 @@ namespace {
 
 constexpr qsizetype stdoutReadSize = 256 * 1024;
 
+QThreadPool* makePool(int maxThreadCount)
+{
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(maxThreadCount);
+    pool->setExpiryTimeout(30'000);
+    return pool;
+}
+
 // Git children run on these threads. Every run blocks one thread until its
 // child exits, and any number of runs may be in flight, so the pool is large.
 QThreadPool& processPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(256);
-        p->setExpiryTimeout(30'000);
-        return p;
-    }();
+    static QThreadPool* pool = makePool(256);
     return *pool;
 }
 
@@ -55,12 +58,7 @@ QThreadPool& processPool()
 // thread keeps the priority once lowered, which only privilege could raise again.
 QThreadPool& backgroundPool()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(64);
-        p->setExpiryTimeout(30'000);
-        return p;
-    }();
+    static QThreadPool* pool = makePool(64);
     return *pool;
 }
 
