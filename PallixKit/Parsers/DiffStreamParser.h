@@ -17,7 +17,7 @@ class FirstFileOfWalk;
 
 // One file's diff (the output of DiffParser::workingCopyArguments) parsed
 // while git prints it: the output arrives in pieces of any size and is read
-// a few hundred kilobytes at a time, so that little is left to do once git
+// some tens of kilobytes at a time, so that little is left to do once git
 // is done. finish() gives what DiffParser::parseFile gives for the whole
 // output. One thread at a time.
 class DiffStreamParser {
