@@ -42,12 +42,10 @@ const char* const peakRssOption = "--peak-rss-of-history";
 
 class Context {
 public:
-    Context() : m_repositoryPath(cachedHistoryRepository(m_scratch))
+    Context()
+        : m_repositoryPath(cachedHistoryRepository(m_scratch))
+        , m_commitCount(countCommits(m_scratch, m_repositoryPath))
     {
-        const QByteArray count = m_scratch.git({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                                QStringLiteral("HEAD")},
-                                               m_repositoryPath);
-        m_commitCount = count.trimmed().toLongLong();
     }
 
     const QString& repositoryPath() const { return m_repositoryPath; }

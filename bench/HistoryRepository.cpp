@@ -195,6 +195,13 @@ QString cacheFolder()
 // the history on main, with a commit-graph file as git's maintenance writes it.
 }  // namespace
 
+qsizetype countCommits(const Scratch& scratch, const QString& repository)
+{
+    const QByteArray count =
+        scratch.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}, repository);
+    return count.trimmed().toLongLong();
+}
+
 QString cachedHistoryRepository(const Scratch& scratch)
 {
     const QString repository = QDir(cacheFolder()).filePath(

@@ -24,6 +24,8 @@ inline constexpr int commitCount = 80000;
 // The generated repository, made on first use and kept in the cache folder:
 // the history on main, with a commit-graph file as git's maintenance writes it.
 QString cachedHistoryRepository(const Scratch& scratch);
+// How many commits HEAD of `repository` reaches.
+qsizetype countCommits(const Scratch& scratch, const QString& repository);
 
 // The repository open, with its refs read once; models made from it start
 // from the same refs as a screen's model does.

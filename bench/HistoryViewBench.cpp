@@ -126,11 +126,8 @@ public:
     // The cached repository unless `repository` names one.
     explicit Context(const QString& repository = {})
         : m_repositoryPath(repository.isEmpty() ? cachedHistoryRepository(m_scratch) : repository)
+        , m_commitCount(countCommits(m_scratch, m_repositoryPath))
     {
-        const QByteArray count = m_scratch.git({QStringLiteral("rev-list"), QStringLiteral("--count"),
-                                                QStringLiteral("HEAD")},
-                                               m_repositoryPath);
-        m_commitCount = count.trimmed().toLongLong();
     }
 
     const QString& repositoryPath() const { return m_repositoryPath; }

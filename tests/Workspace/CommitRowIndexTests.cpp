@@ -1,20 +1,13 @@
 #include "Workspace/CommitRowIndex.h"
 
+#include "support/CommitListing.h"
+
 #include <gtest/gtest.h>
 
 namespace pallix {
 namespace {
 
-QList<CommitInfo> listing(const QStringList& ids)
-{
-    QList<CommitInfo> commits;
-    for (const QString& id : ids) {
-        CommitInfo commit;
-        commit.id = id;
-        commits.append(commit);
-    }
-    return commits;
-}
+using test::commitsWithIds;
 
 // Ids that share their first 64 bits, ids that are not hexadecimal, an id
 // listed twice, and ids of no row.
@@ -23,7 +16,7 @@ TEST(CommitRowIndex, FindsEveryRowWhateverItsIdShares)
     const QString a = QStringLiteral("0123456789abcdef") + QString(24, QLatin1Char('a'));
     const QString sharesA = QStringLiteral("0123456789abcdef") + QString(24, QLatin1Char('b'));
     const QString b = QString(40, QLatin1Char('b'));
-    const QList<CommitInfo> commits = listing({a, QStringLiteral("odd"), sharesA, b, a});
+    const QList<CommitInfo> commits = commitsWithIds({a, QStringLiteral("odd"), sharesA, b, a});
     CommitRowIndex index;
     index.addFrom(commits.first(2), 0);
     index.addFrom(commits, 2);

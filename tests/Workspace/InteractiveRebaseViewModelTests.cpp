@@ -5,6 +5,7 @@
 #include "Repository/GitRepository.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
 
+#include "support/CommitListing.h"
 #include "support/TempRepo.h"
 
 #include <QFile>
@@ -16,16 +17,7 @@ using pallix::test::TempRepo;
 
 namespace {
 
-QList<CommitInfo> commitsNamed(const QStringList& ids)
-{
-    QList<CommitInfo> commits;
-    for (const QString& id : ids) {
-        CommitInfo commit;
-        commit.id = id;
-        commits.append(commit);
-    }
-    return commits;
-}
+using pallix::test::commitsWithIds;
 
 struct PlanCase {
     const char* name;
@@ -56,7 +48,7 @@ TEST_P(RebasePlan, ChecksSummarisesAndWritesTheTodo)
     QStringList ids;
     for (const RebaseStep& planStep : GetParam().steps)
         ids.append(planStep.sha);
-    InteractiveRebaseViewModel model(CommitInfo(), commitsNamed(ids));
+    InteractiveRebaseViewModel model(CommitInfo(), commitsWithIds(ids));
     for (int row = 0; row < GetParam().steps.size(); ++row) {
         model.setAction(row, GetParam().steps[row].action);
         model.setMessage(row, GetParam().steps[row].message);
@@ -90,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RebasePlanOrder, MovesLikeAListAndBackMeansNoChange)
 {
-    InteractiveRebaseViewModel model(CommitInfo(), commitsNamed({"a", "b", "c", "d", "e"}));
+    InteractiveRebaseViewModel model(CommitInfo(), commitsWithIds({"a", "b", "c", "d", "e"}));
     EXPECT_FALSE(model.hasChanges());
     const auto order = [&model] {
         QString text;
@@ -144,7 +136,7 @@ TEST(RebasePlanRun, GivesTheHistoryGitGivesForTheSameTodo)
     const std::unique_ptr<GitRepository> repository = waitForTask(GitRepository::open(ours.path(), ours.runner()));
     CommitInfo baseCommit;
     baseCommit.id = base;
-    InteractiveRebaseViewModel model(baseCommit, commitsNamed(ids));
+    InteractiveRebaseViewModel model(baseCommit, commitsWithIds(ids));
     // one two three four five -> three, one (+ four squashed), five fixed up, two dropped.
     model.move({2}, 0);  // three one two four five
     model.move({3}, 2);  // three one four two five
