@@ -2,6 +2,7 @@
 // after frame while scrolling from the top to the bottom a page at a time.
 // Each frame is what the screen would show: the viewport rendered whole.
 #include "UI/DiffView.h"
+#include "UI/FlatScrollBarStyle.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    pallix::ui::FlatScrollBarStyle::install();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

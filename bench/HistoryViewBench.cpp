@@ -22,6 +22,7 @@
 #include "HistoryRepository.h"
 #include "Settings/Defaults.h"
 #include "Structure/RepositoryRefs.h"
+#include "UI/FlatScrollBarStyle.h"
 #include "UI/History/CommitListModel.h"
 #include "UI/History/HistoryScreen.h"
 #include "UI/RepositoryWorkspace.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
     // The application's log and the offscreen platform's notes would bury the figures.
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false\ndefault.warning=false"));
     pallix::TimedApplication application(argc, argv);
+    pallix::ui::FlatScrollBarStyle::install();
     if (argc == 3 && std::strcmp(argv[1], pallix::viewPeakOption) == 0)
         return pallix::showWholeHistoryForPeak(QFile::decodeName(argv[2]));
     benchmark::Initialize(&argc, argv);

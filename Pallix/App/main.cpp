@@ -9,6 +9,7 @@
 #include "Git/RedactedURL.h"
 #include "Platform/SettingsDefaults.h"
 #include "Services/GitProcessEnvironment.h"
+#include "UI/FlatScrollBarStyle.h"
 #include "UI/MainWindow.h"
 #include "UI/RepositoryView.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pallix"));
     QApplication::setOrganizationName(QStringLiteral("Pallix"));
     QApplication::setDesktopFileName(QStringLiteral("pallix"));
+    ui::FlatScrollBarStyle::install();
     Defaults::setModulePrefix(QString());
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false"));
     installLogRedaction();

@@ -1,4 +1,5 @@
 #include "Repository/IndexFreshener.h"
+#include "UI/FlatScrollBarStyle.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    pallix::ui::FlatScrollBarStyle::install();
     QLoggingCategory::setFilterRules(QStringLiteral("pallixkit.*=false\npallix.*=false"));
     pallix::IndexFreshener::setStaleCost(std::chrono::hours(24));
     return RUN_ALL_TESTS();

@@ -230,8 +230,9 @@ void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionView
     const int y = rect.top() + rect.height() / 2;
     const int ruleLeft = left + textWidth + 10;
     if (ruleLeft < rect.right() - 8) {
-        painter.setPen(QPen(rule, 1));
-        painter.drawLine(ruleLeft, y, rect.right() - 8, y);
+        // A rectangle, not a pen's line: the raster engine fills it in one go
+        // where a line is drawn a pixel at a time, in pieces for a thread pool.
+        painter.fillRect(QRect(ruleLeft, y, rect.right() - 8 - ruleLeft + 1, 1), rule);
     }
     painter.restore();
 }
