@@ -3,9 +3,13 @@
 #include "Core/Error.h"
 #include "Core/Published.h"
 #include "Records/FileDiff.h"
+#include "Records/FileRevision.h"
 #include "Repository/GitRepositoryProtocol.h"
 
 #include <QPointer>
+#include <QSaveFile>
+
+#include <algorithm>
 
 namespace pallix {
 
@@ -71,6 +75,96 @@ QCoro::Task<void> FileHistoryViewModel::select(CommitInfo commit)
         else
             publish(this, m_fileDiff, std::move(diff), &FileHistoryViewModel::fileDiffChanged);
     }
+}
+
+void FileHistoryViewModel::requestRestore(CommitInfo commit)
+{
+    publish(this, m_pendingRestore, std::optional<CommitInfo>(std::move(commit)),
+            &FileHistoryViewModel::pendingRestoreChanged);
+}
+
+void FileHistoryViewModel::cancelRestore()
+{
+    publish(this, m_pendingRestore, std::nullopt, &FileHistoryViewModel::pendingRestoreChanged);
+}
+
+QCoro::Task<void> FileHistoryViewModel::confirmRestore()
+{
+    if (!m_pendingRestore || m_isRestoring)
+        co_return;
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    const CommitInfo commit = *m_pendingRestore;
+    const QString filePath = m_filePath;
+    publish(this, m_pendingRestore, std::nullopt, &FileHistoryViewModel::pendingRestoreChanged);
+    publish(this, m_errorMessage, std::nullopt, &FileHistoryViewModel::errorMessageChanged);
+    publish(this, m_isRestoring, true, &FileHistoryViewModel::isRestoringChanged);
+    std::optional<QString> failure;
+    try {
+        const std::optional<QString> pathThen = co_await pathAt(commit.id);
+        if (!self)
+            co_return;
+        co_await repository->workingTree().restoreFile(filePath, commit.id, pathThen);
+    } catch (const std::exception& error) {
+        failure = Error::describe(error);
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        fail(QStringLiteral("Restore failed: ") + *failure);
+    else
+        publish(this, m_restoredCommit, std::optional<CommitInfo>(commit), &FileHistoryViewModel::restoredCommitChanged);
+    if (onAction)
+        onAction(PallixKitAction::restoreFile, !failure);
+    // The hook may close what shows this model: it is kept for the call.
+    if (const std::function<QCoro::Task<void>()> changed = onRepositoryChanged; changed && !failure)
+        co_await changed();
+    if (self)
+        publish(this, m_isRestoring, false, &FileHistoryViewModel::isRestoringChanged);
+}
+
+QCoro::Task<void> FileHistoryViewModel::exportFile(CommitInfo commit, QString destination)
+{
+    const QPointer<FileHistoryViewModel> self(this);
+    const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    std::optional<QByteArray> content;
+    QString pathThen = m_filePath;
+    std::optional<QString> failure;
+    try {
+        if (const std::optional<QString> known = co_await pathAt(commit.id))
+            pathThen = *known;
+        if (!self)
+            co_return;
+        content = co_await repository->diff().fileContents(pathThen, FileRevision::commit(commit.id));
+    } catch (const std::exception& error) {
+        failure = Error::describe(error);
+    }
+    if (!self)
+        co_return;
+    if (!failure && !content)
+        failure = QStringLiteral("%1 is not in commit %2.").arg(pathThen, commit.id.left(8));
+    if (!failure) {
+        QSaveFile out(destination);
+        if (!out.open(QIODevice::WriteOnly) || out.write(*content) != content->size() || !out.commit())
+            failure = out.errorString();
+    }
+    if (failure)
+        fail(QStringLiteral("Export failed: ") + *failure);
+}
+
+void FileHistoryViewModel::fail(const QString& text)
+{
+    publish(this, m_errorMessage, std::optional<QString>(text), &FileHistoryViewModel::errorMessageChanged);
+}
+
+QCoro::Task<std::optional<QString>> FileHistoryViewModel::pathAt(QString sha)
+{
+    const qsizetype index = std::find_if(m_commits.cbegin(), m_commits.cend(),
+                                         [&sha](const CommitInfo& commit) { return commit.id == sha; }) -
+                            m_commits.cbegin();
+    if (index >= m_commits.size())
+        co_return std::nullopt;
+    co_return co_await pathIn(index);
 }
 
 QCoro::Task<DiffResult> FileHistoryViewModel::readDiff(qsizetype index)

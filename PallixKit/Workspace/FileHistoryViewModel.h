@@ -3,11 +3,13 @@
 #include "Records/CommitInfo.h"
 #include "Records/DiffResult.h"
 #include "Structure/LRUCache.h"
+#include "Workspace/PallixKitAction.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,8 +18,9 @@ namespace pallix {
 class GitRepositoryProtocol;
 
 // The history of one file: the commits that touched it (renames followed, as
-// git's --follow finds them) and the file's change in the chosen commit.
-// Lives on the interface thread.
+// git's --follow finds them), the file's change in the chosen commit, putting
+// the file back as a commit had it (after a confirmation) and saving that
+// version elsewhere. Lives on the interface thread.
 class FileHistoryViewModel : public QObject {
     Q_OBJECT
 
@@ -37,10 +40,27 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool isLoadingDiff() const { return m_isLoadingDiff; }
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The commit whose version of the file waits for the user's confirmation.
+    const std::optional<CommitInfo>& pendingRestore() const { return m_pendingRestore; }
+    // The commit the file was last put back from.
+    const std::optional<CommitInfo>& restoredCommit() const { return m_restoredCommit; }
+    bool isRestoring() const { return m_isRestoring; }
 
     QCoro::Task<void> load();
     // Shows the file's change in `commit`; a commit seen before is shown from memory.
     QCoro::Task<void> select(CommitInfo commit);
+
+    void requestRestore(CommitInfo commit);
+    void cancelRestore();
+    // Writes the pending commit's version of the file over the working tree's
+    // (under the file's name today, whatever it was called then).
+    QCoro::Task<void> confirmRestore();
+    // Writes the file as `commit` has it to `destination`, whole or not at all.
+    QCoro::Task<void> exportFile(CommitInfo commit, QString destination);
+
+    // Called after a restore, so that the screens read the repository again.
+    std::function<QCoro::Task<void>()> onRepositoryChanged;
+    std::function<void(PallixKitAction, bool succeeded)> onAction;
 
 Q_SIGNALS:
     void commitsChanged();
@@ -49,9 +69,15 @@ Q_SIGNALS:
     void isLoadingChanged();
     void isLoadingDiffChanged();
     void errorMessageChanged();
+    void pendingRestoreChanged();
+    void restoredCommitChanged();
+    void isRestoringChanged();
 
 private:
     QCoro::Task<DiffResult> readDiff(qsizetype index);
+    // The file's name in `commit`, or nothing when it is not one of the file's commits.
+    QCoro::Task<std::optional<QString>> pathAt(QString sha);
+    void fail(const QString& text);
     // The file's name in the commit at `index`, undoing the renames of the newer commits.
     QCoro::Task<QString> pathIn(qsizetype index);
 
@@ -63,6 +89,9 @@ private:
     bool m_isLoading = false;
     bool m_isLoadingDiff = false;
     std::optional<QString> m_errorMessage;
+    std::optional<CommitInfo> m_pendingRestore;
+    std::optional<CommitInfo> m_restoredCommit;
+    bool m_isRestoring = false;
     LRUCache<QString, DiffResult> m_diffCache{diffCacheCapacity};
     // Per commit, the old name of each file it renamed, by the new name.
     QHash<QString, QHash<QString, QString>> m_renamesByCommit;

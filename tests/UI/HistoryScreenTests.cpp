@@ -21,8 +21,12 @@
 #include "Workspace/FileHistoryViewModel.h"
 #include "Workspace/HistoryViewModel.h"
 #include "Workspace/InteractiveRebaseViewModel.h"
+#include "Workspace/WorkingCopyViewModel.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QLabel>
@@ -501,6 +505,65 @@ TEST_F(HistoryScreenTest, FileHistoryFollowsTheFileAndShowsEachChange)
     dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return diffStats() == std::pair(1, 0); }, 30'000));
     EXPECT_EQ(dialog->history().selectedCommit()->id, created);
+}
+
+TEST_F(HistoryScreenTest, FileHistoryPutsBackAndSavesTheChosenVersion)
+{
+    repo.commitFile(QStringLiteral("old.txt"), "first\n", QStringLiteral("Create"));
+    repo.git({QStringLiteral("mv"), QStringLiteral("old.txt"), QStringLiteral("new.txt")});
+    repo.commit(QStringLiteral("Rename"));
+    repo.commitFile(QStringLiteral("new.txt"), "second\n", QStringLiteral("Change"));
+    const auto contentOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    openHistory();
+    ui::FileHistoryDialog* dialog = screen().openFileHistory(QStringLiteral("new.txt"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->commitList()->topLevelItemCount() == 3; }, 30'000));
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->restoreButton()->isEnabled(); }, 30'000));
+
+    // Restoring asks first; once confirmed, the file is back as the first
+    // commit had it, and the Changes screen lists it.
+    QTest::mouseClick(dialog->restoreButton(), Qt::LeftButton);
+    QMessageBox* confirmation = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (confirmation = dialog->findChild<QMessageBox*>(QStringLiteral("restoreConfirmation"))); }, 30'000));
+    EXPECT_TRUE(confirmation->text().contains(QStringLiteral("“Create”"))) << confirmation->text().toStdString();
+    QAbstractButton* restore = nullptr;
+    for (QAbstractButton* button : confirmation->buttons()) {
+        if (confirmation->buttonRole(button) == QMessageBox::DestructiveRole)
+            restore = button;
+    }
+    ASSERT_NE(restore, nullptr);
+    QTest::mouseClick(restore, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return contentOf(repo.filePath(QStringLiteral("new.txt"))) == "first\n"; }));
+    const auto listsRestoredFile = [this] {
+        for (const StatusEntry& entry : workspace().workingCopy().statusEntries()) {
+            if (entry.path == QStringLiteral("new.txt") && entry.workdirStatus == FileStatus::modified)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(listsRestoredFile));
+    EXPECT_EQ(dialog->history().restoredCommit()->summary, QStringLiteral("Create"));
+
+    // Saving a version writes it where the chooser says, touching nothing else.
+    const QTemporaryDir elsewhere;
+    const QString saved = elsewhere.filePath(QStringLiteral("then.txt"));
+    dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(0));
+    QTest::mouseClick(dialog->exportButton(), Qt::LeftButton);
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (chooser = dialog->findChild<QFileDialog*>(QStringLiteral("exportChooser"))); }, 30'000));
+    EXPECT_TRUE(chooser->selectedFiles().value(0).endsWith(QStringLiteral("/new (") + repo.head().left(8) +
+                                                           QStringLiteral(").txt")))
+        << chooser->selectedFiles().value(0).toStdString();
+    chooser->selectFile(saved);
+    static_cast<QDialog*>(chooser)->accept();  // public there, QFileDialog's own in the end
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(saved); }));
+    EXPECT_EQ(contentOf(saved), "second\n");
+    EXPECT_EQ(contentOf(repo.filePath(QStringLiteral("new.txt"))), "first\n");
 }
 
 TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAsGitDoes)

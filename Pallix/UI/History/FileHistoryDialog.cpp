@@ -6,7 +6,14 @@
 #include "Workspace/FileHistoryViewModel.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -16,6 +23,15 @@ namespace pallix::ui {
 namespace {
 
 enum Column { subjectColumn, authorColumn, dateColumn, hashColumn };
+
+// "notes (1c431c8f).txt" for notes.txt as commit 1c431c8f… had it.
+QString exportName(const QString& path, const CommitInfo& commit)
+{
+    const QFileInfo file(path);
+    const QString suffix = file.suffix();
+    return QStringLiteral("%1 (%2)%3")
+        .arg(file.completeBaseName(), commit.id.left(8), suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
 
 }  // namespace
 
@@ -45,11 +61,26 @@ FileHistoryDialog::FileHistoryDialog(FileHistoryViewModel* history, QWidget* par
     m_diffTitle = new QLabel(this);
     m_diffTitle->setObjectName(QStringLiteral("fileHistoryDiffTitle"));
     m_diffTitle->setTextFormat(Qt::RichText);
+    m_restore = new QPushButton(QStringLiteral("Restore This Version…"), this);
+    m_restore->setObjectName(QStringLiteral("restoreVersion"));
+    m_restore->setToolTip(QStringLiteral("Put the file back into the working copy as this commit had it"));
+    connect(m_restore, &QPushButton::clicked, this, [this] {
+        if (const std::optional<CommitInfo>& commit = m_history->selectedCommit())
+            m_history->requestRestore(*commit);
+    });
+    m_export = new QPushButton(QStringLiteral("Save This Version As…"), this);
+    m_export->setObjectName(QStringLiteral("exportVersion"));
+    connect(m_export, &QPushButton::clicked, this, &FileHistoryDialog::chooseExportFile);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_diffTitle, 1);
+    titleRow->addWidget(m_restore);
+    titleRow->addWidget(m_export);
+
     auto* diffColumn = new QWidget(this);
     auto* diffLayout = new QVBoxLayout(diffColumn);
     diffLayout->setContentsMargins(0, 6, 0, 0);
     diffLayout->setSpacing(4);
-    diffLayout->addWidget(m_diffTitle);
+    diffLayout->addLayout(titleRow);
     diffLayout->addWidget(m_diff, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -68,11 +99,68 @@ FileHistoryDialog::FileHistoryDialog(FileHistoryViewModel* history, QWidget* par
 
     connect(history, &FileHistoryViewModel::commitsChanged, this, &FileHistoryDialog::showCommits);
     connect(history, &FileHistoryViewModel::fileDiffChanged, this, &FileHistoryDialog::showDiff);
+    connect(history, &FileHistoryViewModel::pendingRestoreChanged, this, &FileHistoryDialog::confirmRestore);
     for (const auto signal : {&FileHistoryViewModel::isLoadingChanged, &FileHistoryViewModel::errorMessageChanged,
-                              &FileHistoryViewModel::commitsChanged})
+                              &FileHistoryViewModel::commitsChanged, &FileHistoryViewModel::restoredCommitChanged,
+                              &FileHistoryViewModel::isRestoringChanged})
         connect(history, signal, this, &FileHistoryDialog::showStatus);
+    for (const auto signal : {&FileHistoryViewModel::selectedCommitChanged, &FileHistoryViewModel::isRestoringChanged})
+        connect(history, signal, this, &FileHistoryDialog::updateButtons);
     showCommits();
     showStatus();
+    updateButtons();
+}
+
+void FileHistoryDialog::updateButtons()
+{
+    const bool chosen = m_history->selectedCommit().has_value();
+    m_restore->setEnabled(chosen && !m_history->isRestoring());
+    m_export->setEnabled(chosen);
+}
+
+void FileHistoryDialog::confirmRestore()
+{
+    const std::optional<CommitInfo>& commit = m_history->pendingRestore();
+    if (!commit)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Restore File"),
+                                QStringLiteral("Restore %1 as it was in “%2”?").arg(m_history->filePath(), commit->summary),
+                                QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("restoreConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(QStringLiteral("The file in the working copy is replaced by that version; "
+                                           "changes to it that are not committed are lost."));
+    QPushButton* restore = box->addButton(QStringLiteral("Restore"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(QMessageBox::Cancel);
+    const QPointer<FileHistoryViewModel> history(m_history);
+    connect(box, &QMessageBox::buttonClicked, this, [history, restore](QAbstractButton* button) {
+        if (!history)
+            return;
+        if (button == restore)
+            detach(history->confirmRestore());
+        else
+            history->cancelRestore();
+    });
+    box->open();
+}
+
+void FileHistoryDialog::chooseExportFile()
+{
+    const std::optional<CommitInfo> commit = m_history->selectedCommit();
+    if (!commit)
+        return;
+    auto* chooser = new QFileDialog(this, QStringLiteral("Save This Version As"),
+                                    QDir::home().filePath(exportName(m_history->filePath(), *commit)));
+    chooser->setObjectName(QStringLiteral("exportChooser"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setAcceptMode(QFileDialog::AcceptSave);
+    chooser->setFileMode(QFileDialog::AnyFile);
+    const QPointer<FileHistoryViewModel> history(m_history);
+    connect(chooser, &QFileDialog::fileSelected, this, [history, commit = *commit](const QString& file) {
+        if (history && !file.isEmpty())
+            detach(history->exportFile(commit, file));
+    });
+    chooser->open();
 }
 
 void FileHistoryDialog::showStatus()
@@ -80,6 +168,11 @@ void FileHistoryDialog::showStatus()
     QString text;
     if (m_history->errorMessage())
         text = *m_history->errorMessage();
+    else if (m_history->isRestoring())
+        text = QStringLiteral("Restoring %1…").arg(m_history->filePath());
+    else if (const std::optional<CommitInfo>& restored = m_history->restoredCommit())
+        text = QStringLiteral("<b>%1</b> is back as it was in “%2” (%3).")
+                   .arg(m_history->filePath().toHtmlEscaped(), restored->summary.toHtmlEscaped(), restored->id.left(8));
     else if (m_history->isLoading())
         text = QStringLiteral("Reading the history of %1…").arg(m_history->filePath());
     else if (m_history->commits().isEmpty())

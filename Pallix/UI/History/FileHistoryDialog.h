@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 
 namespace pallix {
@@ -14,7 +15,8 @@ namespace pallix::ui {
 class DiffView;
 
 // The commits that changed one file, newest first, and the file's change in
-// the chosen one, read-only.
+// the chosen one, read-only; the chosen version can be put back into the
+// working copy (after a confirmation) or saved elsewhere.
 class FileHistoryDialog : public QDialog {
     Q_OBJECT
 
@@ -25,18 +27,25 @@ public:
     FileHistoryViewModel& history() const { return *m_history; }
     QTreeWidget* commitList() const { return m_commits; }
     DiffView* diffView() const { return m_diff; }
+    QPushButton* restoreButton() const { return m_restore; }
+    QPushButton* exportButton() const { return m_export; }
 
 private:
     void showCommits();
     void showStatus();
     void showDiff();
     void commitChosen();
+    void updateButtons();
+    void confirmRestore();
+    void chooseExportFile();
 
     FileHistoryViewModel* m_history;
     QLabel* m_status = nullptr;
     QTreeWidget* m_commits = nullptr;
     QLabel* m_diffTitle = nullptr;
     DiffView* m_diff = nullptr;
+    QPushButton* m_restore = nullptr;
+    QPushButton* m_export = nullptr;
 };
 
 }  // namespace pallix::ui

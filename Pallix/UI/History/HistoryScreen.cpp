@@ -502,7 +502,13 @@ QCoro::Task<void> HistoryScreen::openRebaseEditor(CommitInfo base)
 
 FileHistoryDialog* HistoryScreen::openFileHistory(const QString& path)
 {
-    auto* dialog = new FileHistoryDialog(new FileHistoryViewModel(m_workspace.session().sharedRepository(), path), this);
+    auto* history = new FileHistoryViewModel(m_workspace.session().sharedRepository(), path);
+    // A restored file shows on the Changes screen at once.
+    history->onRepositoryChanged = [workspace = QPointer<RepositoryWorkspace>(&m_workspace)]() -> QCoro::Task<void> {
+        if (workspace)
+            co_await workspace->reload();
+    };
+    auto* dialog = new FileHistoryDialog(history, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     detach(dialog->history().load());
