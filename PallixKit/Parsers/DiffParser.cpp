@@ -56,6 +56,12 @@ QStringList revisionsArguments(const QString& from, const QString& to, const QSt
            + QStringList{from, to, QStringLiteral("-U3"), QStringLiteral("--"), path};
 }
 
+QStringList sinceMergeBaseArguments(const QString& base, const QString& compared, const QString& path)
+{
+    return QStringList{QStringLiteral("diff"), QStringLiteral("-M")} + plainDiffOptions() +
+           QStringList{base + QStringLiteral("...") + compared, QStringLiteral("-U3"), QStringLiteral("--"), path};
+}
+
 QStringList filesInCommitArguments(const QString& sha)
 {
     return {QStringLiteral("show"), QStringLiteral("--format="), QStringLiteral("--name-status"), QStringLiteral("-M"),

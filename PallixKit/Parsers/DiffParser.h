@@ -33,6 +33,9 @@ QStringList commitArguments(const QString& sha);
 QStringList commitFileArguments(const QString& sha, const QString& path);
 // One file between two revisions.
 QStringList revisionsArguments(const QString& from, const QString& to, const QString& path);
+// One file as `compared` changed it since it met `base`: from their merge base
+// to `compared`.
+QStringList sinceMergeBaseArguments(const QString& base, const QString& compared, const QString& path);
 // Path and status of every file a commit changed, with the same rules as commitArguments.
 QStringList filesInCommitArguments(const QString& sha);
 // The full patch of stash@{index}, untracked files included.

@@ -128,6 +128,18 @@ QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QStr
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 
+QCoro::Task<DiffResult> DiffCommands::diffSinceMergeBase(QString base, QString compared, QString path)
+{
+    const auto alive = keepAlive();
+    GitArgs::checkedRevision(base, &GitRepositoryError::commitNotFound);
+    GitArgs::checkedRevision(compared, &GitRepositoryError::commitNotFound);
+    const QString baseCommit = co_await verifiedCommit(base);
+    const QString comparedCommit = co_await verifiedCommit(compared);
+    const QStringList arguments = DiffParser::sinceMergeBaseArguments(baseCommit, comparedCommit, path);
+    ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
+    co_return co_await parseOneFile(std::move(result.stdoutData), path);
+}
+
 QCoro::Task<QList<DiffParser::NameStatus>> DiffCommands::filesInCommit(QString sha)
 {
     const auto alive = keepAlive();

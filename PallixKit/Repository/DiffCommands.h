@@ -15,6 +15,7 @@ public:
     QCoro::Task<QList<FileDiff>> diffForCommit(QString sha) override;
     QCoro::Task<DiffResult> diffForCommit(QString sha, QString path) override;
     QCoro::Task<DiffResult> diffBetween(QString from, QString to, QString path) override;
+    QCoro::Task<DiffResult> diffSinceMergeBase(QString base, QString compared, QString path) override;
     QCoro::Task<QList<DiffParser::NameStatus>> filesInCommit(QString sha) override;
     QCoro::Task<QByteArray> patch(QStringList paths, bool staged) override;
     QCoro::Task<QList<ChangedFileStat>> numstat(QString range) override;

@@ -33,6 +33,8 @@ public:
     virtual QCoro::Task<DiffResult> diffForCommit(QString sha, QString path) = 0;
     // One file between two revisions.
     virtual QCoro::Task<DiffResult> diffBetween(QString from, QString to, QString path) = 0;
+    // One file as `compared` changed it since it met `base` (from their merge base).
+    virtual QCoro::Task<DiffResult> diffSinceMergeBase(QString base, QString compared, QString path) = 0;
     virtual QCoro::Task<QList<DiffParser::NameStatus>> filesInCommit(QString sha) = 0;
     // The patch text of `paths` on one side, binary changes included; on the
     // unstaged side untracked paths come as new files. Bytes, as git wrote them.

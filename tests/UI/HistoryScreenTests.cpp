@@ -566,12 +566,15 @@ TEST_F(HistoryScreenTest, FileHistoryPutsBackAndSavesTheChosenVersion)
     EXPECT_EQ(contentOf(repo.filePath(QStringLiteral("new.txt"))), "first\n");
 }
 
-TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAsGitDoes)
+TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAndChangesAsGitDoes)
 {
     repo.commitFile(QStringLiteral("base.txt"), "base\n", QStringLiteral("Base"));
     repo.createBranch(QStringLiteral("feature"));
     const QString shared = repo.commitFile(QStringLiteral("shared.txt"), "same\n", QStringLiteral("Shared change"));
-    repo.commitFile(QStringLiteral("main.txt"), "main\n", QStringLiteral("Main only"));
+    // main changes base.txt too: the compared side's change to it counts from where the two met.
+    repo.writeFile(QStringLiteral("main.txt"), "main\n");
+    repo.writeFile(QStringLiteral("base.txt"), "main first\nbase\n");
+    repo.commit(QStringLiteral("Main only"));
     repo.checkout(QStringLiteral("feature"));
     repo.commitFile(QStringLiteral("feature.txt"), "f\nf\n", QStringLiteral("Feature one"));
     repo.git({QStringLiteral("cherry-pick"), shared});
@@ -611,7 +614,24 @@ TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAsGitDoes)
     }
     EXPECT_EQ(files, lines(gitText({QStringLiteral("diff"), QStringLiteral("--numstat"), QStringLiteral("--no-renames"),
                                     QStringLiteral("main...feature")})));
+
+    // A file chosen shows that change: one line added to base.txt (against
+    // main's own version it would also lose "main first").
+    const QList<QTreeWidgetItem*> chosen = dialog->files()->findItems(QStringLiteral("base.txt"), Qt::MatchExactly);
+    ASSERT_EQ(chosen.size(), 1);
+    dialog->files()->setCurrentItem(chosen.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->comparison().fileDiff().has_value(); }, 30'000));
+    const DiffResult& diff = *dialog->comparison().fileDiff();
+    EXPECT_EQ(diff.filePath, QStringLiteral("base.txt"));
+    EXPECT_EQ(std::pair(diff.stats.additions, diff.stats.deletions), std::pair(1, 0));
+    EXPECT_GT(dialog->diffView()->rows().size(), 0);
     saveScreenshots(QStringLiteral("branch-comparison"), dialog);
+
+    // Another comparison starts with no file chosen.
+    Q_EMIT dialog->branchChooser()->activated(feature);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->comparison().isLoading(); }, 30'000));
+    EXPECT_FALSE(dialog->comparison().fileDiff());
+    EXPECT_FALSE(dialog->comparison().selectedFile());
 }
 
 }  // namespace pallix::test

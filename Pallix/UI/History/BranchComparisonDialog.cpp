@@ -1,6 +1,7 @@
 #include "UI/History/BranchComparisonDialog.h"
 
 #include "UI/Detached.h"
+#include "UI/DiffView.h"
 #include "UI/History/ListColumns.h"
 #include "Workspace/BranchComparisonViewModel.h"
 
@@ -55,7 +56,7 @@ BranchComparisonDialog::BranchComparisonDialog(BranchComparisonViewModel* compar
     comparison->setParent(this);
     setObjectName(QStringLiteral("branchComparisonDialog"));
     setWindowTitle(QStringLiteral("Compare %1 with a Branch").arg(m_base));
-    resize(1000, 620);
+    resize(1100, 700);
 
     m_chooser = new QComboBox(this);
     m_chooser->setObjectName(QStringLiteral("compareBranchChooser"));
@@ -88,6 +89,22 @@ BranchComparisonDialog::BranchComparisonDialog(BranchComparisonViewModel* compar
     m_files->setAccessibleName(QStringLiteral("Changed files"));
     ListColumns::setUp(*m_files, {QStringLiteral("File"), QStringLiteral("Added"), QStringLiteral("Removed")});
     auto* filesTitle = new QLabel(QStringLiteral("<b>Files changed on the compared branch</b>"), this);
+    connect(m_files, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            detach(m_comparison->selectFile(item->data(0, Qt::UserRole).toString()));
+    });
+
+    m_diffTitle = new QLabel(this);
+    m_diffTitle->setObjectName(QStringLiteral("comparedFileTitle"));
+    m_diff = new DiffView(this);
+    m_diff->setReadOnly(true);
+    m_diff->setEmptyText(QStringLiteral("Choose a file to see how the compared branch changed it."));
+
+    auto* filesAndDiff = new QSplitter(Qt::Vertical, this);
+    filesAndDiff->setChildrenCollapsible(false);
+    filesAndDiff->addWidget(titled(filesTitle, m_files, filesAndDiff));
+    filesAndDiff->addWidget(titled(m_diffTitle, m_diff, filesAndDiff));
+    filesAndDiff->setSizes({200, 420});
 
     auto* commits = new QSplitter(Qt::Vertical, this);
     commits->setChildrenCollapsible(false);
@@ -97,8 +114,8 @@ BranchComparisonDialog::BranchComparisonDialog(BranchComparisonViewModel* compar
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(commits);
-    splitter->addWidget(titled(filesTitle, m_files, splitter));
-    splitter->setSizes({560, 440});
+    splitter->addWidget(filesAndDiff);
+    splitter->setSizes({500, 600});
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -113,7 +130,11 @@ BranchComparisonDialog::BranchComparisonDialog(BranchComparisonViewModel* compar
                               &BranchComparisonViewModel::isLoadingChanged,
                               &BranchComparisonViewModel::errorMessageChanged})
         connect(comparison, signal, this, &BranchComparisonDialog::showComparison);
+    connect(comparison, &BranchComparisonViewModel::comparisonChanged, this, &BranchComparisonDialog::showFiles);
+    connect(comparison, &BranchComparisonViewModel::fileDiffChanged, this, &BranchComparisonDialog::showFileDiff);
     showComparison();
+    showFiles();
+    showFileDiff();
 }
 
 QTreeWidget* BranchComparisonDialog::makeCommitList(const QString& name)
@@ -148,7 +169,6 @@ void BranchComparisonDialog::showComparison()
     if (!comparison) {
         m_onlyInBase->clear();
         m_onlyInCompared->clear();
-        m_files->clear();
         return;
     }
     fillCommits(*m_onlyInBase, comparison->onlyInBase);
@@ -166,10 +186,19 @@ void BranchComparisonDialog::showComparison()
                         .arg(commitCount(comparison->equivalentCount));
         m_summary->setText(text + QStringLiteral("."));
     }
+}
+
+void BranchComparisonDialog::showFiles()
+{
+    const QSignalBlocker blocker(m_files);
     m_files->clear();
+    const std::optional<BranchComparison>& comparison = m_comparison->comparison();
+    if (!comparison)
+        return;
     for (const ChangedFileStat& file : comparison->files) {
         auto* item = new QTreeWidgetItem(m_files);
         item->setText(0, file.path);
+        item->setData(0, Qt::UserRole, file.path);
         item->setToolTip(0, file.path);
         if (!file.additions || !file.deletions) {
             item->setText(1, QStringLiteral("binary"));
@@ -182,6 +211,16 @@ void BranchComparisonDialog::showComparison()
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
     ListColumns::fit(*m_files);
+}
+
+void BranchComparisonDialog::showFileDiff()
+{
+    const std::optional<DiffResult>& diff = m_comparison->fileDiff();
+    m_diff->setDiff(diff, DiffSide::staged);
+    m_diffTitle->setText(diff ? QStringLiteral("<b>%1</b> on %2 since it left %3")
+                                    .arg(diff->filePath.toHtmlEscaped(), m_comparison->compared().toHtmlEscaped(),
+                                         m_base.toHtmlEscaped())
+                              : QStringLiteral("<b>Change</b>"));
 }
 
 void BranchComparisonDialog::showCount(QTreeWidgetItem& item, int column, int count, QChar sign, QColor color) const

@@ -15,8 +15,11 @@ class BranchComparisonViewModel;
 
 namespace pallix::ui {
 
+class DiffView;
+
 // Compares a base branch with one the user picks: the commits only on each
-// side, the equivalent ones counted, and the files changed with their line counts.
+// side, the equivalent ones counted, and the files changed with their line
+// counts; the chosen file's change shows below them, read-only.
 class BranchComparisonDialog : public QDialog {
     Q_OBJECT
 
@@ -31,12 +34,15 @@ public:
     QTreeWidget* onlyInBase() const { return m_onlyInBase; }
     QTreeWidget* onlyInCompared() const { return m_onlyInCompared; }
     QTreeWidget* files() const { return m_files; }
+    DiffView* diffView() const { return m_diff; }
 
     // Compares the base with `branch`.
     void compareWith(const QString& branch);
 
 private:
     void showComparison();
+    void showFiles();
+    void showFileDiff();
     QTreeWidget* makeCommitList(const QString& name);
     void showCount(QTreeWidgetItem& item, int column, int count, QChar sign, QColor color) const;
 
@@ -49,6 +55,8 @@ private:
     QTreeWidget* m_onlyInBase = nullptr;
     QTreeWidget* m_onlyInCompared = nullptr;
     QTreeWidget* m_files = nullptr;
+    QLabel* m_diffTitle = nullptr;
+    DiffView* m_diff = nullptr;
 };
 
 }  // namespace pallix::ui
