@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace pallix {
 
 namespace {
@@ -459,6 +461,37 @@ std::optional<QString> HistoryViewModel::forcePushWarning(const QList<CommitInfo
            + (pushed == 1 ? QStringLiteral(" is") : QStringLiteral("s are")) + QStringLiteral(" already on ")
            + m_upstreamName.value_or(QStringLiteral("the upstream"))
            + QStringLiteral("; pushing afterwards needs a force push.");
+}
+
+QCoro::Task<QString> HistoryViewModel::squashMessage(HistoryAction action)
+{
+    QList<CommitInfo> folded = std::move(action.commits);
+    // The list runs newest first: the older of two sits further down.
+    std::stable_sort(folded.begin(), folded.end(),
+                     [this](const CommitInfo& a, const CommitInfo& b) { return rowOf(a.id) > rowOf(b.id); });
+    if (action.kind == HistoryAction::Kind::squash && folded.size() == 1 && !folded.first().parentIDs.isEmpty()) {
+        const QString parentID = folded.first().parentIDs.first();
+        std::optional<CommitInfo> parent;
+        if (const qsizetype row = rowOf(parentID); row >= 0) {
+            parent = m_commits[row];
+        } else {
+            const QPointer<HistoryViewModel> self(this);
+            const std::shared_ptr<HistorySource> source = m_source;
+            try {
+                parent = co_await source->commitDetail(parentID);
+            } catch (const std::exception&) {
+                // The parent's message is then left for the user to add.
+            }
+            if (!self)
+                co_return QString();
+        }
+        if (parent)
+            folded.prepend(*parent);
+    }
+    QStringList messages;
+    for (const CommitInfo& commit : std::as_const(folded))
+        messages.append(commit.message().trimmed());
+    co_return messages.join(QStringLiteral("\n\n"));
 }
 
 void HistoryViewModel::requestAction(HistoryAction action)

@@ -159,6 +159,10 @@ public:
     QList<CommitInfo> selectedCommits() const;
     // For a rewrite of `commits` that are already upstream.
     std::optional<QString> forcePushWarning(const QList<CommitInfo>& commits) const;
+    // The message git gives a squash asked for none: the messages of the
+    // commits folded together, oldest first; a squash into the parent starts
+    // with the parent's.
+    QCoro::Task<QString> squashMessage(HistoryAction action);
 
     void requestAction(HistoryAction action);
     void cancelAction();

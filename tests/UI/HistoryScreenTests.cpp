@@ -2,6 +2,7 @@
 // layout, the filter, and the actions of the context menu and the rebase
 // editor checked through git.
 #include "UI/WindowFixture.h"
+#include "support/CliProcess.h"
 
 #include "Core/WaitFor.h"
 #include "Structure/GitUndoManager.h"
@@ -633,5 +634,118 @@ TEST_F(HistoryScreenTest, CompareWithABranchListsEachSidesCommitsAndChangesAsGit
     EXPECT_FALSE(dialog->comparison().fileDiff());
     EXPECT_FALSE(dialog->comparison().selectedFile());
 }
+
+}  // namespace pallix::test
+
+namespace pallix::test {
+
+namespace {
+
+// One action of the commit list's menu and the pallix-cli command that does
+// the same; "@N" in the command stands for the id of the Nth commit listed.
+struct MenuActionCase {
+    const char* name;
+    QList<int> selected;
+    const char* menuAction;
+    const char* nameInput = nullptr;  // typed into the dialog's name field
+    const char* messageInput = nullptr;  // typed into its message field; none: as the dialog offers it
+    QStringList cli;
+};
+
+void PrintTo(const MenuActionCase& action, std::ostream* out)
+{
+    *out << action.name;
+}
+
+class MenuActionAsCliTest : public HistoryScreenTest, public ::testing::WithParamInterface<MenuActionCase> {
+protected:
+    // Everything an action may change, without the commit ids and dates a
+    // rewrite made a moment later would change anyway: each commit's tree,
+    // authors and message along HEAD, the branches and tags with their
+    // trees and annotations, where HEAD is, the index's tree and the working
+    // tree's changes.
+    static QString shapeOf(const TempRepo& repo, const QString& path)
+    {
+        const auto git = [&](const QStringList& arguments) {
+            const auto result = repo.gitIn(path, arguments);
+            return QString::fromUtf8(result.stdoutData + result.stderrData);
+        };
+        return git({QStringLiteral("log"), QStringLiteral("--topo-order"),
+                    QStringLiteral("--format=%T %an <%ae> %cn <%ce>%n%B%n--")}) +
+               git({QStringLiteral("for-each-ref"),
+                    QStringLiteral("--format=%(refname) %(objecttype) %(tree) %(*tree) %(contents)"),
+                    QStringLiteral("refs/heads"), QStringLiteral("refs/tags")}) +
+               git({QStringLiteral("symbolic-ref"), QStringLiteral("-q"), QStringLiteral("HEAD")}) +
+               git({QStringLiteral("write-tree")}) +
+               git({QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("-uall")}) +
+               git({QStringLiteral("diff")});
+    }
+};
+
+TEST_P(MenuActionAsCliTest, LeavesTheRepositoryAsTheCommandDoes)
+{
+    const MenuActionCase& action = GetParam();
+    repo.commitFile(QStringLiteral("a.txt"), "a\n", QStringLiteral("First"));
+    repo.writeFile(QStringLiteral("a.txt"), "a\nmore a\n");
+    repo.writeFile(QStringLiteral("b.txt"), "b\n");
+    repo.commit(QStringLiteral("Second\n\nWith a body."));
+    repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("Third"));
+    const QString twin = repo.filePath(QStringLiteral("../twin"));
+    repo.git({QStringLiteral("clone"), QStringLiteral("-q"), repo.path(), twin});
+    ASSERT_EQ(shapeOf(repo, repo.path()), shapeOf(repo, twin));
+
+    openHistory();
+    QStringList arguments{QStringLiteral("-C"), twin};
+    for (const QString& word : action.cli)
+        arguments << (word.startsWith(u'@') ? shaAt(word.mid(1).toInt()) : word);
+    selectCommits(action.selected);
+    triggerMenuAction(QString::fromLatin1(action.menuAction));
+    auto* dialog = waitForDialog<ui::HistoryActionDialog>();
+    ASSERT_NE(dialog, nullptr);
+    if (action.nameInput)
+        dialog->nameField()->setText(QString::fromUtf8(action.nameInput));
+    if (action.messageInput)
+        dialog->messageField()->setPlainText(QString::fromUtf8(action.messageInput));
+    const QString before = shapeOf(repo, repo.path());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !model().isPerformingAction() && shapeOf(repo, repo.path()) != before; }));
+    EXPECT_FALSE(model().errorMessage()) << model().errorMessage()->toStdString();
+
+    const CliRun cli = runCli(arguments, repo.isolatedEnvironment());
+    ASSERT_EQ(cli.status, 0) << cli.err.toStdString();
+    EXPECT_EQ(shapeOf(repo, repo.path()).toStdString(), shapeOf(repo, twin).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, MenuActionAsCliTest,
+    ::testing::Values(
+        MenuActionCase{"revert", {1}, "revert", nullptr, nullptr, {QStringLiteral("revert"), QStringLiteral("@1")}},
+        MenuActionCase{"resetSoft", {2}, "reset-soft", nullptr, nullptr,
+                       {QStringLiteral("reset"), QStringLiteral("@2"), QStringLiteral("--soft")}},
+        MenuActionCase{"resetMixed", {2}, "reset-mixed", nullptr, nullptr,
+                       {QStringLiteral("reset"), QStringLiteral("@2"), QStringLiteral("--mixed")}},
+        MenuActionCase{"resetHard", {2}, "reset-hard", nullptr, nullptr,
+                       {QStringLiteral("reset"), QStringLiteral("@2"), QStringLiteral("--hard")}},
+        MenuActionCase{"reword", {1}, "reword", nullptr, "Second, reworded\n\nAnother body.",
+                       {QStringLiteral("reword"), QStringLiteral("@1"), QStringLiteral("-m"),
+                        QStringLiteral("Second, reworded\n\nAnother body.")}},
+        MenuActionCase{"squashIntoParent", {0}, "squash", nullptr, nullptr,
+                       {QStringLiteral("squash"), QStringLiteral("@0")}},
+        MenuActionCase{"squashSelected", {0, 1}, "squash-commits", nullptr, nullptr,
+                       {QStringLiteral("squash"), QStringLiteral("@0"), QStringLiteral("@1")}},
+        MenuActionCase{"drop", {1}, "drop", nullptr, nullptr, {QStringLiteral("drop"), QStringLiteral("@1")}},
+        MenuActionCase{"branchHere", {1}, "create-branch", "topic", nullptr,
+                       {QStringLiteral("branch"), QStringLiteral("create"), QStringLiteral("topic"),
+                        QStringLiteral("--from"), QStringLiteral("@1"), QStringLiteral("--checkout")}},
+        MenuActionCase{"lightweightTagHere", {1}, "create-tag", "v1.0", nullptr,
+                       {QStringLiteral("tag"), QStringLiteral("create"), QStringLiteral("v1.0"),
+                        QStringLiteral("--at"), QStringLiteral("@1")}},
+        MenuActionCase{"annotatedTagHere", {1}, "create-tag", "v1.0", "Release one",
+                       {QStringLiteral("tag"), QStringLiteral("create"), QStringLiteral("v1.0"),
+                        QStringLiteral("--at"), QStringLiteral("@1"), QStringLiteral("-m"),
+                        QStringLiteral("Release one")}}),
+    [](const ::testing::TestParamInfo<MenuActionCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
 
 }  // namespace pallix::test

@@ -31,14 +31,6 @@ QString resetTitle(ResetMode mode)
 }
 
 // The messages of the squashed commits one after another, as git offers them.
-QString squashedMessage(const HistoryAction& action)
-{
-    QStringList messages;
-    for (const CommitInfo& commit : action.commits)
-        messages.append(commit.message().trimmed());
-    return messages.join(QStringLiteral("\n\n"));
-}
-
 QLabel* wrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -122,8 +114,9 @@ HistoryActionDialog::HistoryActionDialog(const HistoryAction& action, const QStr
     case Kind::squashCommits:
         m_message = new QPlainTextEdit(this);
         m_message->setObjectName(QStringLiteral("messageField"));
-        m_message->setPlainText(action.kind == Kind::reword ? action.commits.value(0).message().trimmed()
-                                                            : squashedMessage(action));
+        // A squash's message comes from the screen, which may have to read the parent's.
+        if (action.kind == Kind::reword)
+            m_message->setPlainText(action.commits.value(0).message().trimmed());
         m_message->setMinimumSize(480, 160);
         layout->addWidget(m_message, 1);
         connect(m_message, &QPlainTextEdit::textChanged, this, &HistoryActionDialog::updateConfirm);

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -443,8 +444,16 @@ QCoro::Task<void> HistoryScreen::confirmAction(HistoryAction action, ResetMode r
     const QString text = co_await consequence(action, resetMode);
     if (!self)
         co_return;
+    std::optional<QString> message;
+    if (action.kind == Kind::squash || action.kind == Kind::squashCommits) {
+        message = co_await history().squashMessage(action);
+        if (!self)
+            co_return;
+    }
     history().requestAction(action);
     auto* dialog = new HistoryActionDialog(action, text, history().forcePushWarning(action.commits), resetMode, this);
+    if (message)
+        dialog->messageField()->setPlainText(*message);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { detach(history().performAction(dialog->input())); });
     connect(dialog, &QDialog::rejected, this, [this] { history().cancelAction(); });
