@@ -118,25 +118,24 @@ QCoro::Task<DiffResult> DiffCommands::diffForCommit(QString sha, QString path)
 
 QCoro::Task<DiffResult> DiffCommands::diffBetween(QString from, QString to, QString path)
 {
+    return diffOfTwoCommits(std::move(from), std::move(to), std::move(path), &DiffParser::revisionsArguments);
+}
+
+QCoro::Task<DiffResult> DiffCommands::diffSinceMergeBase(QString base, QString compared, QString path)
+{
+    return diffOfTwoCommits(std::move(base), std::move(compared), std::move(path),
+                            &DiffParser::sinceMergeBaseArguments);
+}
+
+QCoro::Task<DiffResult> DiffCommands::diffOfTwoCommits(QString from, QString to, QString path,
+                                                       TwoCommitArguments arguments)
+{
     const auto alive = keepAlive();
     GitArgs::checkedRevision(from, &GitRepositoryError::commitNotFound);
     GitArgs::checkedRevision(to, &GitRepositoryError::commitNotFound);
     const QString fromCommit = co_await verifiedCommit(from);
     const QString toCommit = co_await verifiedCommit(to);
-    const QStringList arguments = DiffParser::revisionsArguments(fromCommit, toCommit, path);
-    ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
-    co_return co_await parseOneFile(std::move(result.stdoutData), path);
-}
-
-QCoro::Task<DiffResult> DiffCommands::diffSinceMergeBase(QString base, QString compared, QString path)
-{
-    const auto alive = keepAlive();
-    GitArgs::checkedRevision(base, &GitRepositoryError::commitNotFound);
-    GitArgs::checkedRevision(compared, &GitRepositoryError::commitNotFound);
-    const QString baseCommit = co_await verifiedCommit(base);
-    const QString comparedCommit = co_await verifiedCommit(compared);
-    const QStringList arguments = DiffParser::sinceMergeBaseArguments(baseCommit, comparedCommit, path);
-    ShellResult result = co_await shell().runChecked(arguments, GitArgs::literalPathspecs());
+    ShellResult result = co_await shell().runChecked(arguments(fromCommit, toCommit, path), GitArgs::literalPathspecs());
     co_return co_await parseOneFile(std::move(result.stdoutData), path);
 }
 

@@ -24,7 +24,12 @@ public:
     QCoro::Task<std::optional<QByteArray>> fileContents(QString path, FileRevision revision) override;
 
 private:
+    using TwoCommitArguments = QStringList (*)(const QString& from, const QString& to, const QString& path);
+
     QCoro::Task<QString> verifiedRange(QString range) const;
+    // One file's diff that `arguments` asks of git for two revisions, each
+    // checked and resolved to its commit first.
+    QCoro::Task<DiffResult> diffOfTwoCommits(QString from, QString to, QString path, TwoCommitArguments arguments);
 };
 
 }  // namespace pallix
