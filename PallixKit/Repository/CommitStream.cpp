@@ -1,5 +1,7 @@
 #include "Repository/CommitStream.h"
 
+#include "Core/FreedMemory.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
@@ -10,19 +12,28 @@
 
 namespace pallix {
 
+namespace {
+
+// About 4 MB of spent commit records.
+constexpr qsizetype commitsPerMemoryReturn = 20'000;
+
+}  // namespace
+
 // What the listing's thread hands over. The stream unhooks itself here when
 // it goes away, under the lock, so a wake-up is never posted to a stream that
 // is gone; one that is pending when it goes is dropped by Qt with it.
 struct CommitStream::Inbox {
     std::mutex mutex;
     CommitStream* receiver = nullptr;
-    QList<CommitInfo> commits;
+    std::deque<QList<CommitInfo>> batches;
     bool wakeUpPosted = false;
 
     void deliver(QList<CommitInfo> arrived)
     {
+        if (arrived.isEmpty())
+            return;
         const std::lock_guard lock(mutex);
-        commits += std::move(arrived);
+        batches.push_back(std::move(arrived));
         if (!receiver || wakeUpPosted)
             return;
         wakeUpPosted = true;
@@ -30,11 +41,11 @@ struct CommitStream::Inbox {
         QMetaObject::invokeMethod(target, [target] { target->collect(); }, Qt::QueuedConnection);
     }
 
-    QList<CommitInfo> take()
+    std::deque<QList<CommitInfo>> take()
     {
         const std::lock_guard lock(mutex);
         wakeUpPosted = false;
-        return std::exchange(commits, {});
+        return std::exchange(batches, {});
     }
 };
 
@@ -76,10 +87,13 @@ QCoro::Task<void> CommitStream::run(QPointer<CommitStream> self, std::shared_ptr
 
 void CommitStream::collect()
 {
-    QList<CommitInfo> commits = m_inbox->take();
-    if (commits.isEmpty())
+    std::deque<QList<CommitInfo>> arrived = m_inbox->take();
+    if (arrived.empty())
         return;
-    m_buffer += std::move(commits);
+    for (QList<CommitInfo>& batch : arrived) {
+        m_availableCount += batch.size();
+        m_batches.push_back(std::move(batch));
+    }
     wakeWaiters();
 }
 
@@ -119,20 +133,36 @@ void CommitStream::stop()
 
 bool CommitStream::isFinished() const
 {
-    return m_ended && m_buffer.isEmpty() && !m_failure;
+    return m_ended && m_availableCount == 0 && !m_failure;
 }
 
 QCoro::Task<QList<CommitInfo>> CommitStream::next(int count)
 {
     const std::shared_ptr<CommitStream> keep = shared_from_this();
-    while (m_buffer.size() < count && !m_ended)
+    while (m_availableCount < count && !m_ended)
         co_await arrival();
-    const qsizetype taken = std::min<qsizetype>(count, m_buffer.size());
     // Moved out, not copied: a full history passes through here.
     QList<CommitInfo> commits;
-    commits.reserve(taken);
-    std::move(m_buffer.begin(), m_buffer.begin() + taken, std::back_inserter(commits));
-    m_buffer.remove(0, taken);
+    commits.reserve(std::min<qsizetype>(count, m_availableCount));
+    while (commits.size() < count && !m_batches.empty()) {
+        QList<CommitInfo>& first = m_batches.front();
+        const qsizetype taken = std::min(count - commits.size(), first.size() - m_takenFromFirst);
+        const auto from = first.begin() + m_takenFromFirst;
+        std::move(from, from + taken, std::back_inserter(commits));
+        m_takenFromFirst += taken;
+        m_availableCount -= taken;
+        if (m_takenFromFirst == first.size()) {
+            m_handedOutSinceReturn += first.size();
+            m_batches.pop_front();
+            m_takenFromFirst = 0;
+        }
+    }
+    // The batches were made on the listing's thread: what they held stays
+    // with it unless given back.
+    if (m_handedOutSinceReturn >= commitsPerMemoryReturn) {
+        m_handedOutSinceReturn = 0;
+        returnFreedMemory();
+    }
     if (commits.isEmpty() && m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
     co_return commits;

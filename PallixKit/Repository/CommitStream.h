@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <coroutine>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -45,7 +46,7 @@ public:
 
     // The listing has ended and every commit has been handed out.
     bool isFinished() const;
-    qsizetype availableCount() const { return m_buffer.size(); }
+    qsizetype availableCount() const { return m_availableCount; }
 
 private:
     struct Inbox;
@@ -60,7 +61,14 @@ private:
 
     std::shared_ptr<Inbox> m_inbox;
     CancellationToken m_cancellation = CancellationToken::make();
-    QList<CommitInfo> m_buffer;
+    // The batches as they arrived, the first one partly handed out already:
+    // a batch's memory goes as soon as it has all been taken, where one list
+    // would keep room for everything ever read ahead.
+    std::deque<QList<CommitInfo>> m_batches;
+    qsizetype m_takenFromFirst = 0;
+    qsizetype m_availableCount = 0;
+    // Commits handed out since the memory of spent batches was last given back.
+    qsizetype m_handedOutSinceReturn = 0;
     bool m_ended = false;
     bool m_stopped = false;
     std::exception_ptr m_failure;

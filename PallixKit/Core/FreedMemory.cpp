@@ -1,0 +1,26 @@
+#include "Core/FreedMemory.h"
+
+#include <QThreadPool>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace pallix {
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Trimming walks every arena, a few milliseconds on a large heap: never on
+    // the interface thread, nor on Qt's shared pool, whose threads the raster
+    // engine waits for while painting. One at a time is enough.
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    pool->start([] { ::malloc_trim(0); });
+#endif
+}
+
+}  // namespace pallix
