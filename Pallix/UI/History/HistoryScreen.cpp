@@ -236,13 +236,26 @@ QWidget* HistoryScreen::makeToolbar()
     return bar;
 }
 
+void HistoryScreen::setVisible(bool visible)
+{
+    // Asked for before the screen polishes, lays out and paints itself: git
+    // reads the first page meanwhile.
+    if (visible && !isVisible()) {
+        m_loadAskedBeforeShow = true;
+        detach(history().load());
+    }
+    QWidget::setVisible(visible);
+}
+
 void HistoryScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Keys go to the commits once the screen shows, not to a hidden screen's field.
     if (!isAncestorOf(QApplication::focusWidget()))
         m_list->setFocus(Qt::OtherFocusReason);
-    detach(history().load());
+    // Shown with its window (no call to setVisible), it asks now.
+    if (!std::exchange(m_loadAskedBeforeShow, false))
+        detach(history().load());
 }
 
 void HistoryScreen::focusFilter()

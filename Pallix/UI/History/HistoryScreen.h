@@ -58,6 +58,8 @@ public:
     // Opens the plan of an interactive rebase of the commits above `base`.
     QCoro::Task<void> openRebaseEditor(CommitInfo base);
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     // A rebase stopped on a conflict: the Changes screen takes over.
     void rebaseStopped();
@@ -95,6 +97,8 @@ private:
     CommitRowDelegate* m_delegate = nullptr;
     CommitDetailsPane* m_details = nullptr;
     bool m_syncingSelection = false;
+    // The history was asked for when the screen was made visible, ahead of its show event.
+    bool m_loadAskedBeforeShow = false;
 };
 
 }  // namespace pallix::ui
