@@ -12,7 +12,12 @@ double laneCenter(int column)
 
 double columnWidth(int laneCount)
 {
-    return columnPadding + lanePitch * std::clamp(laneCount, 1, roomyLaneCount);
+    return columnWidth(laneCount, roomyLaneCount);
+}
+
+double columnWidth(int laneCount, int roomFor)
+{
+    return columnPadding + lanePitch * std::clamp(laneCount, 1, std::max(roomFor, roomyLaneCount));
 }
 
 Segment segment(const GraphLine& line, double rowHeight)

@@ -28,6 +28,9 @@ constexpr double headMarkDiameter = 10;
 double laneCenter(int column);
 // Room for at most eight lanes; lines in further lanes fall outside.
 double columnWidth(int laneCount);
+// The same with room for at most `roomFor` lanes (eight at the least): a
+// view with the width to spare shows a history's many lanes whole.
+double columnWidth(int laneCount, int roomFor);
 
 // A straight segment has its control points on the line itself; a segment
 // between two lanes is a cubic curve that leaves and enters vertically.

@@ -179,6 +179,9 @@ TEST(GraphGeometry, LanesCurvesAndDots)
     EXPECT_EQ(columnWidth(0), 21);
     EXPECT_EQ(columnWidth(3), 49);
     EXPECT_EQ(columnWidth(20), 119);
+    EXPECT_EQ(columnWidth(20, 12), 175);
+    EXPECT_EQ(columnWidth(20, 4), 119);
+    EXPECT_EQ(columnWidth(3, 30), 49);
 
     const Segment straight = segment({GraphLine::Kind::passThrough, 1, 1, 0}, 24);
     EXPECT_TRUE(straight.isStraight);

@@ -279,6 +279,75 @@ TEST_F(HistoryScreenTest, DayHeadersStayOnePerDayAcrossPages)
     EXPECT_EQ(rows.rowOf(shaAt(120)), 122);
 }
 
+// Topics branched off a moving main line, each worked on while the others
+// are, then merged one after another: nine lanes at once.
+TEST_F(HistoryScreenTest, ManyTopicsInFlightDrawAsManyLanes)
+{
+    const QStringList topics{QStringLiteral("ab/parse-options"), QStringLiteral("cd/commit-graph"),
+                             QStringLiteral("ef/sparse-index"),  QStringLiteral("gh/refs-backend"),
+                             QStringLiteral("ij/merge-ort"),     QStringLiteral("kl/bloom-filters"),
+                             QStringLiteral("mn/fsmonitor"),     QStringLiteral("op/bundle-uri")};
+    const QStringList mainWork{QStringLiteral("Start the 2.45 cycle"),  QStringLiteral("Sync with maint"),
+                               QStringLiteral("CodingGuidelines: spell out the test style"),
+                               QStringLiteral("t/README: mention the new prerequisites"),
+                               QStringLiteral("ci: run the sanitizers weekly"), QStringLiteral("Sync with 2.44.1"),
+                               QStringLiteral("doc: fix a few typos"), QStringLiteral("Makefile: drop an unused flag")};
+    const QStringList topicWork{QStringLiteral("teach the parser about --quiet"),
+                                QStringLiteral("avoid a needless allocation"), QStringLiteral("add tests"),
+                                QStringLiteral("document the new option")};
+    QList<ImportedCommit> commits;
+    const auto at = [&commits] {
+        return QDateTime(QDate(2024, 3, 14), QTime(9, 0), Qt::UTC).addSecs(600 * commits.size()).toString(Qt::ISODate);
+    };
+    commits.append({QStringLiteral("Initial revision"), at(), {}});
+    int mainTip = 0;
+    QList<int> topicTips;
+    for (int k = 0; k < topics.size(); ++k) {
+        commits.append({mainWork[k], at(), {mainTip}});
+        mainTip = int(commits.size()) - 1;
+        commits.append({topics[k] + QStringLiteral(": ") + topicWork[k % 4], at(), {mainTip}, topics[k]});
+        topicTips.append(int(commits.size()) - 1);
+    }
+    for (int k = 0; k < topics.size(); ++k) {
+        commits.append({topics[k] + QStringLiteral(": ") + topicWork[(k + 1) % 4], at(), {topicTips[k]}, topics[k]});
+        topicTips[k] = int(commits.size()) - 1;
+    }
+    for (int k = 0; k < topics.size(); ++k) {
+        commits.append({QStringLiteral("Merge branch '%1'").arg(topics[k]), at(), {mainTip, topicTips[k]}});
+        mainTip = int(commits.size()) - 1;
+    }
+    commits.append({QStringLiteral("Git 2.45-rc0"), at(), {mainTip}});
+    importDatedHistory(repo, commits);
+
+    openHistory();
+    ASSERT_TRUE(waitUntil([this] { return commitCount() == 34; }));
+    EXPECT_GE(model().maxGraphColumns(), 9);
+    // Further down, where all eight topics are in flight: every dot is drawn
+    // whole, the ninth lane's too, none under a label.
+    QListView* list = screen().commitList();
+    list->scrollTo(indexOf(16), QAbstractItemView::PositionAtCenter);
+    saveScreenshots(QStringLiteral("history-lanes"));
+    const QImage image = list->viewport()->grab().toImage();
+    int farthestLane = 0;
+    for (int commit = 0; commit < commitCount(); ++commit) {
+        const QRect rect = list->visualRect(indexOf(commit));
+        if (!list->viewport()->rect().contains(rect))
+            continue;
+        const GraphNode node = model().graphNode(shaAt(commit));
+        const GraphGeometry::Dot dot = GraphGeometry::dot(node, rect.height());
+        if (dot.isRing)
+            continue;
+        SCOPED_TRACE(screen().listModel()->commits().value(commit).summary.toStdString());
+        // The middle and both sides of the dot, clear of its antialiased edge.
+        for (const double dx : {-2.0, 0.0, 2.0}) {
+            const QPoint at = (QPointF(rect.topLeft()) + dot.center + QPointF(dx, 0)).toPoint();
+            EXPECT_TRUE(colorsClose(image.pixelColor(at), ui::GraphPainter::laneColor(node.colorIndex)));
+        }
+        farthestLane = std::max(farthestLane, node.column);
+    }
+    EXPECT_EQ(farthestLane, 8);
+}
+
 TEST_F(HistoryScreenTest, GraphColumnPaintsTheLayoutsDotsAndLanes)
 {
     makeMergeHistory(repo);

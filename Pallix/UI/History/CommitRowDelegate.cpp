@@ -96,11 +96,13 @@ int CommitRowDelegate::rowHeight(const QFontMetrics& metrics)
     return std::max(26, metrics.height() + 10);
 }
 
-int CommitRowDelegate::graphWidth() const
+int CommitRowDelegate::graphWidth(int rowWidth) const
 {
     if (m_history.layout() == HistoryLayout::table)
         return 0;
-    return int(std::ceil(GraphGeometry::columnWidth(m_history.maxGraphColumns())));
+    // Lanes beyond eight get room while the graph takes at most a third of the row.
+    const int roomFor = int((rowWidth / 3.0 - GraphGeometry::columnPadding) / GraphGeometry::lanePitch);
+    return int(std::ceil(GraphGeometry::columnWidth(m_history.maxGraphColumns(), roomFor)));
 }
 
 QSize CommitRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -146,10 +148,9 @@ void CommitRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QColor secondary = selected ? text : palette.color(QPalette::PlaceholderText);
 
     int left = rect.left();
-    if (const int width = graphWidth(); width > 0) {
+    if (const int width = graphWidth(rect.width()); width > 0) {
         GraphPainter::paint(*painter, QRect(rect.left(), rect.top(), width, rect.height()),
-                            m_history.graphNode(commit.id), m_history.maxGraphColumns(), surface, text,
-                            commit.id == headSHA());
+                            m_history.graphNode(commit.id), surface, text, commit.id == headSHA());
         left += width;
     }
     left += 4;
@@ -207,9 +208,9 @@ void CommitRowDelegate::paintDayHeader(QPainter& painter, const QStyleOptionView
     // A band of the window's colour sets the day apart from the commits' rows.
     painter.fillRect(rect, palette.color(QPalette::Window));
     int left = rect.left();
-    if (const int width = graphWidth(); width > 0) {
+    if (const int width = graphWidth(rect.width()); width > 0) {
         GraphPainter::paintLanesAbove(painter, QRect(rect.left(), rect.top(), width, rect.height()),
-                                      m_history.graphNode(belowSHA), m_history.maxGraphColumns());
+                                      m_history.graphNode(belowSHA));
         left += width;
     }
     left += 4;

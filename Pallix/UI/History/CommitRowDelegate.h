@@ -19,8 +19,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The graph column's width for the history's lanes; none in the table layout.
-    int graphWidth() const;
+    // The graph column's width for the history's lanes in a row `rowWidth`
+    // wide; none in the table layout.
+    int graphWidth(int rowWidth) const;
     static int rowHeight(const QFontMetrics& metrics);
 
 private:

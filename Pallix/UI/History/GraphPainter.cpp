@@ -43,23 +43,23 @@ void drawLines(QPainter& painter, const QList<GraphLine>& lines, double rowHeigh
 
 }  // namespace
 
-void GraphPainter::paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount)
+void GraphPainter::paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(cell.left(), cell.top(), GraphGeometry::columnWidth(laneCount), cell.height()));
+    painter.setClipRect(cell);
     painter.translate(cell.topLeft());
     drawLines(painter, GraphGeometry::linesAbove(node), cell.height());
     painter.restore();
 }
 
-void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount,
-                         const QColor& surface, const QColor& headMark, bool isHead)
+void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& node, const QColor& surface,
+                         const QColor& headMark, bool isHead)
 {
     const double rowHeight = cell.height();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(QRectF(cell.left(), cell.top(), GraphGeometry::columnWidth(laneCount), rowHeight));
+    painter.setClipRect(cell);
     painter.translate(cell.topLeft());
 
     // Lines first, so the dot sits on top of the lanes that meet it.

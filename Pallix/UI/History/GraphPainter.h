@@ -13,12 +13,13 @@ namespace pallix::ui {
 // lanes of neighbouring rows meet at the row edges.
 struct GraphPainter {
     static QColor laneColor(int colorIndex);
-    // `surface` fills a merge's ring; `headMark` rings the dot of HEAD's commit.
-    static void paint(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount,
-                      const QColor& surface, const QColor& headMark, bool isHead);
+    // `cell` is the row's graph column: lanes beyond it are cut off at its
+    // edge. `surface` fills a merge's ring; `headMark` rings the dot of HEAD's commit.
+    static void paint(QPainter& painter, const QRect& cell, const GraphNode& node, const QColor& surface,
+                      const QColor& headMark, bool isHead);
     // A row drawn just above `node`'s row (a day heading): the lanes that
     // reach the node's row pass straight through it.
-    static void paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node, int laneCount);
+    static void paintLanesAbove(QPainter& painter, const QRect& cell, const GraphNode& node);
 };
 
 }  // namespace pallix::ui

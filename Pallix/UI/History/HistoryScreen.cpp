@@ -370,7 +370,7 @@ void HistoryScreen::showContextMenu(const QPoint& position)
     // The menu key asks at no row in particular: the menu is then for the selection.
     if (!index.isValid() && m_list->currentIndex().isValid() && !history().selection().isEmpty()) {
         index = m_list->currentIndex();
-        at = m_list->visualRect(index).bottomLeft() + QPoint(m_delegate->graphWidth() + 8, 0);
+        at = m_list->visualRect(index).bottomLeft() + QPoint(m_delegate->graphWidth(m_list->viewport()->width()) + 8, 0);
     }
     if (!index.isValid())
         return;
