@@ -1,5 +1,6 @@
 #include "UI/Banner.h"
 
+#include "UI/ColorMix.h"
 #include "UI/ThemeIcon.h"
 
 #include <QEvent>
@@ -78,9 +79,7 @@ void Banner::applyColors()
     const QColor window = colours.color(QPalette::Window);
     const QColor tint = m_kind == Kind::error ? QColor(0xd7, 0x3a, 0x49) : colours.color(QPalette::Highlight);
     const double amount = window.lightness() < 128 ? 0.30 : 0.16;
-    const QColor wash = QColor::fromRgbF(float(window.redF() + (tint.redF() - window.redF()) * amount),
-                                         float(window.greenF() + (tint.greenF() - window.greenF()) * amount),
-                                         float(window.blueF() + (tint.blueF() - window.blueF()) * amount));
+    const QColor wash = mixedColor(window, tint, amount);
     QPalette own = palette();
     own.setColor(QPalette::Window, wash);
     setPalette(own);

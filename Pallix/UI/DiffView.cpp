@@ -1,5 +1,7 @@
 #include "UI/DiffView.h"
 
+#include "UI/ColorMix.h"
+
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
@@ -13,13 +15,6 @@
 namespace pallix::ui {
 
 namespace {
-
-QColor mixed(const QColor& base, const QColor& tint, double amount)
-{
-    return QColor::fromRgbF(float(base.redF() + (tint.redF() - base.redF()) * amount),
-                            float(base.greenF() + (tint.greenF() - base.greenF()) * amount),
-                            float(base.blueF() + (tint.blueF() - base.blueF()) * amount));
-}
 
 bool isDark(const QPalette& palette)
 {
@@ -37,20 +32,20 @@ struct DiffColors {
         const bool dark = isDark(palette);
         base = palette.color(QPalette::Base);
         text = palette.color(QPalette::Text);
-        quiet = mixed(base, text, 0.45);
+        quiet = mixedColor(base, text, 0.45);
         const QColor green = dark ? QColor(0x3f, 0xb9, 0x50) : QColor(0x1a, 0x7f, 0x37);
         const QColor red = dark ? QColor(0xf8, 0x51, 0x49) : QColor(0xcf, 0x22, 0x2e);
-        addedLine = mixed(base, green, dark ? 0.16 : 0.12);
-        addedGutter = mixed(base, green, dark ? 0.28 : 0.22);
-        deletedLine = mixed(base, red, dark ? 0.16 : 0.10);
-        deletedGutter = mixed(base, red, dark ? 0.28 : 0.20);
+        addedLine = mixedColor(base, green, dark ? 0.16 : 0.12);
+        addedGutter = mixedColor(base, green, dark ? 0.28 : 0.22);
+        deletedLine = mixedColor(base, red, dark ? 0.16 : 0.10);
+        deletedGutter = mixedColor(base, red, dark ? 0.28 : 0.20);
         const QColor accent = palette.color(QPalette::Highlight);
-        header = mixed(base, accent, dark ? 0.14 : 0.08);
-        headerText = mixed(base, text, 0.65);
+        header = mixedColor(base, accent, dark ? 0.14 : 0.08);
+        headerText = mixedColor(base, text, 0.65);
         selection = accent;
         selectionBar = accent;
-        gutter = mixed(base, text, dark ? 0.04 : 0.03);
-        separator = mixed(base, text, 0.12);
+        gutter = mixedColor(base, text, dark ? 0.04 : 0.03);
+        separator = mixedColor(base, text, 0.12);
     }
 };
 

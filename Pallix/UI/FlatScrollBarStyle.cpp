@@ -1,5 +1,7 @@
 #include "UI/FlatScrollBarStyle.h"
 
+#include "UI/ColorMix.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,14 +12,6 @@
 namespace pallix::ui {
 
 namespace {
-
-// `over` laid on `base` at `amount`, as an opaque colour.
-QColor mixed(const QColor& base, const QColor& over, qreal amount)
-{
-    const auto channel = [amount](int from, int to) { return qRound(from + (to - from) * amount); };
-    return QColor(channel(base.red(), over.red()), channel(base.green(), over.green()),
-                  channel(base.blue(), over.blue()));
-}
 
 // Where `part` of the bar is: the whole bar is the track, the handle's
 // length shows the visible share of the range, and there are no buttons.
@@ -149,14 +143,14 @@ void FlatScrollBarStyle::drawComplexControl(ComplexControl control, const QStyle
     }
     const QColor surface = bar->palette.color(QPalette::Base);
     const QColor ink = bar->palette.color(QPalette::Text);
-    painter->fillRect(bar->rect, mixed(surface, ink, 0.04));
+    painter->fillRect(bar->rect, mixedColor(surface, ink, 0.04));
     if (bar->maximum <= bar->minimum)
         return;
     const bool horizontal = bar->orientation == Qt::Horizontal;
     QRect handle = scrollBarPart(*bar, SC_ScrollBarSlider);
     handle = horizontal ? handle.adjusted(2, handleInset, -2, -handleInset)
                         : handle.adjusted(handleInset, 2, -handleInset, -2);
-    paintHandle(*painter, handle, mixed(surface, ink, handleInk(*bar)), horizontal);
+    paintHandle(*painter, handle, mixedColor(surface, ink, handleInk(*bar)), horizontal);
 }
 
 void FlatScrollBarStyle::polish(QWidget* widget)

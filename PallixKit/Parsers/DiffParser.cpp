@@ -50,16 +50,25 @@ QStringList commitFileArguments(const QString& sha, const QString& path)
     return commitArguments(sha) + QStringList{QStringLiteral("-U3"), QStringLiteral("--"), path};
 }
 
+namespace {
+
+// One path of a diff between the revisions git reads from `revisions`.
+QStringList onePathArguments(const QStringList& revisions, const QString& path)
+{
+    return QStringList{QStringLiteral("diff"), QStringLiteral("-M")} + plainDiffOptions() + revisions
+           + QStringList{QStringLiteral("-U3"), QStringLiteral("--"), path};
+}
+
+}  // namespace
+
 QStringList revisionsArguments(const QString& from, const QString& to, const QString& path)
 {
-    return QStringList{QStringLiteral("diff"), QStringLiteral("-M")} + plainDiffOptions()
-           + QStringList{from, to, QStringLiteral("-U3"), QStringLiteral("--"), path};
+    return onePathArguments({from, to}, path);
 }
 
 QStringList sinceMergeBaseArguments(const QString& base, const QString& compared, const QString& path)
 {
-    return QStringList{QStringLiteral("diff"), QStringLiteral("-M")} + plainDiffOptions() +
-           QStringList{base + QStringLiteral("...") + compared, QStringLiteral("-U3"), QStringLiteral("--"), path};
+    return onePathArguments({base + QStringLiteral("...") + compared}, path);
 }
 
 QStringList filesInCommitArguments(const QString& sha)

@@ -50,6 +50,7 @@ QCoro::Task<void> BranchComparisonViewModel::selectFile(QString path)
     const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
     const quint64 request = ++m_fileRequest;
     publish(this, m_selectedFile, std::optional<QString>(path), &BranchComparisonViewModel::selectedFileChanged);
+    publish(this, m_fileDiffError, std::nullopt, &BranchComparisonViewModel::fileDiffErrorChanged);
     publish(this, m_isLoadingDiff, true, &BranchComparisonViewModel::isLoadingDiffChanged);
     std::optional<DiffResult> diff;
     std::optional<QString> failure;
@@ -61,8 +62,7 @@ QCoro::Task<void> BranchComparisonViewModel::selectFile(QString path)
     if (!self || request != m_fileRequest)
         co_return;
     publish(this, m_isLoadingDiff, false, &BranchComparisonViewModel::isLoadingDiffChanged);
-    if (failure)
-        publish(this, m_errorMessage, failure, &BranchComparisonViewModel::errorMessageChanged);
+    publish(this, m_fileDiffError, failure, &BranchComparisonViewModel::fileDiffErrorChanged);
     publish(this, m_fileDiff, std::move(diff), &BranchComparisonViewModel::fileDiffChanged);
 }
 
@@ -71,6 +71,7 @@ void BranchComparisonViewModel::clearFile()
     ++m_fileRequest;
     publish(this, m_selectedFile, std::nullopt, &BranchComparisonViewModel::selectedFileChanged);
     publish(this, m_fileDiff, std::nullopt, &BranchComparisonViewModel::fileDiffChanged);
+    publish(this, m_fileDiffError, std::nullopt, &BranchComparisonViewModel::fileDiffErrorChanged);
     publish(this, m_isLoadingDiff, false, &BranchComparisonViewModel::isLoadingDiffChanged);
 }
 

@@ -33,6 +33,8 @@ public:
     // The chosen file's change on the compared branch since it met the base.
     const std::optional<DiffResult>& fileDiff() const { return m_fileDiff; }
     bool isLoadingDiff() const { return m_isLoadingDiff; }
+    // Why the chosen file's change could not be read; the comparison stands.
+    const std::optional<QString>& fileDiffError() const { return m_fileDiffError; }
 
     QCoro::Task<void> compare(QString base, QString compared);
     QCoro::Task<void> selectFile(QString path);
@@ -44,6 +46,7 @@ Q_SIGNALS:
     void selectedFileChanged();
     void fileDiffChanged();
     void isLoadingDiffChanged();
+    void fileDiffErrorChanged();
 
 private:
     void clearFile();
@@ -57,6 +60,7 @@ private:
     std::optional<QString> m_selectedFile;
     std::optional<DiffResult> m_fileDiff;
     bool m_isLoadingDiff = false;
+    std::optional<QString> m_fileDiffError;
     // Only the latest comparison's answer shows, and only the diff of the
     // file chosen last in it.
     quint64 m_request = 0;

@@ -2,12 +2,12 @@
 
 #include "Core/Error.h"
 #include "Core/Published.h"
+#include "Core/WholeFile.h"
 #include "Records/FileDiff.h"
 #include "Records/FileRevision.h"
 #include "Repository/GitRepositoryProtocol.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -123,10 +123,11 @@ QCoro::Task<void> FileHistoryViewModel::confirmRestore()
         publish(this, m_isRestoring, false, &FileHistoryViewModel::isRestoringChanged);
 }
 
-QCoro::Task<void> FileHistoryViewModel::exportFile(CommitInfo commit, QString destination)
+QCoro::Task<bool> FileHistoryViewModel::exportFile(CommitInfo commit, QString destination)
 {
     const QPointer<FileHistoryViewModel> self(this);
     const std::shared_ptr<GitRepositoryProtocol> repository = m_repository;
+    publish(this, m_errorMessage, std::nullopt, &FileHistoryViewModel::errorMessageChanged);
     std::optional<QByteArray> content;
     QString pathThen = m_filePath;
     std::optional<QString> failure;
@@ -134,22 +135,20 @@ QCoro::Task<void> FileHistoryViewModel::exportFile(CommitInfo commit, QString de
         if (const std::optional<QString> known = co_await pathAt(commit.id))
             pathThen = *known;
         if (!self)
-            co_return;
+            co_return false;
         content = co_await repository->diff().fileContents(pathThen, FileRevision::commit(commit.id));
     } catch (const std::exception& error) {
         failure = Error::describe(error);
     }
     if (!self)
-        co_return;
+        co_return false;
     if (!failure && !content)
         failure = QStringLiteral("%1 is not in commit %2.").arg(pathThen, commit.id.left(8));
-    if (!failure) {
-        QSaveFile out(destination);
-        if (!out.open(QIODevice::WriteOnly) || out.write(*content) != content->size() || !out.commit())
-            failure = out.errorString();
-    }
+    if (!failure)
+        failure = writeWholeFile(destination, *content);
     if (failure)
         fail(QStringLiteral("Export failed: ") + *failure);
+    co_return !failure;
 }
 
 void FileHistoryViewModel::fail(const QString& text)

@@ -55,8 +55,9 @@ public:
     // Writes the pending commit's version of the file over the working tree's
     // (under the file's name today, whatever it was called then).
     QCoro::Task<void> confirmRestore();
-    // Writes the file as `commit` has it to `destination`, whole or not at all.
-    QCoro::Task<void> exportFile(CommitInfo commit, QString destination);
+    // Writes the file as `commit` has it to `destination`, whole or not at
+    // all; true once written.
+    QCoro::Task<bool> exportFile(CommitInfo commit, QString destination);
 
     // Called after a restore, so that the screens read the repository again.
     std::function<QCoro::Task<void>()> onRepositoryChanged;

@@ -1,8 +1,7 @@
 #include "Workspace/GitRepositoryHistorySource.h"
 
+#include "Core/WholeFile.h"
 #include "Process/ProcessError.h"
-
-#include <QSaveFile>
 
 namespace pallix {
 
@@ -34,9 +33,8 @@ QCoro::Task<QStringList> GitRepositoryHistorySource::commitIDs(QString base, QSt
 QCoro::Task<void> GitRepositoryHistorySource::exportPatches(QStringList shas, QString file)
 {
     const QByteArray patches = co_await m_repository.history().formatPatches(std::move(shas));
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly) || output.write(patches) != patches.size() || !output.commit())
-        throw FileSystemError(QStringLiteral("write"), file, output.errorString());
+    if (const std::optional<QString> failure = writeWholeFile(file, patches))
+        throw FileSystemError(QStringLiteral("write"), file, *failure);
 }
 
 QCoro::Task<void> GitRepositoryHistorySource::exportFiles(QString sha, QString file)

@@ -3,10 +3,10 @@
 #include "Core/Error.h"
 #include "Core/Logging.h"
 #include "Core/Published.h"
+#include "Core/WholeFile.h"
 #include "Git/GitRepositoryError.h"
 
 #include <QPointer>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -712,10 +712,8 @@ QCoro::Task<bool> WorkingCopyViewModel::savePatch(QStringList paths, DiffSide si
         co_return false;
     }
     // The patch keeps the files' own bytes; written whole or not at all.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        publish(this, m_errorMessage, std::optional<QString>(out.errorString()),
-                &WorkingCopyViewModel::errorMessageChanged);
+    if (std::optional<QString> failure = writeWholeFile(file, text)) {
+        publish(this, m_errorMessage, std::move(failure), &WorkingCopyViewModel::errorMessageChanged);
         co_return false;
     }
     co_return true;

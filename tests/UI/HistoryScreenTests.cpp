@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTest>
@@ -593,12 +594,25 @@ TEST_F(HistoryScreenTest, FileHistoryPutsBackAndSavesTheChosenVersion)
     dialog->commitList()->setCurrentItem(dialog->commitList()->topLevelItem(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->restoreButton()->isEnabled(); }, 30'000));
 
-    // Restoring asks first; once confirmed, the file is back as the first
-    // commit had it, and the Changes screen lists it.
-    QTest::mouseClick(dialog->restoreButton(), Qt::LeftButton);
+    // Restoring asks first. Closing the question leaves the file as it is,
+    // and asking again asks again; once confirmed, the file is back as the first commit had
+    // it, and the Changes screen lists it.
     QMessageBox* confirmation = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (confirmation = dialog->findChild<QMessageBox*>(QStringLiteral("restoreConfirmation"))); }, 30'000));
+    const auto askToRestore = [&] {
+        QTest::mouseClick(dialog->restoreButton(), Qt::LeftButton);
+        return QTest::qWaitFor(
+            [&] {
+                confirmation = dialog->findChild<QMessageBox*>(QStringLiteral("restoreConfirmation"));
+                return confirmation && confirmation->isVisible();
+            },
+            30'000);
+    };
+    ASSERT_TRUE(askToRestore());
+    const QPointer<QMessageBox> closed(confirmation);
+    confirmation->close();  // as its title bar's close button does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed && !dialog->history().pendingRestore(); }, 30'000));
+    EXPECT_EQ(contentOf(repo.filePath(QStringLiteral("new.txt"))), "second\n");
+    ASSERT_TRUE(askToRestore());
     EXPECT_TRUE(confirmation->text().contains(QStringLiteral("“Create”"))) << confirmation->text().toStdString();
     QAbstractButton* restore = nullptr;
     for (QAbstractButton* button : confirmation->buttons()) {

@@ -170,7 +170,7 @@ TEST_F(RenamedFileFixture, ExportingWritesTheCommitsBytesOrSaysWhyNot)
 {
     const QTemporaryDir target;
     const QString destination = target.filePath(QStringLiteral("saved.bin"));
-    waitForTask(model->exportFile(model->commits()[2], destination));
+    EXPECT_TRUE(waitForTask(model->exportFile(model->commits()[2], destination)));
     EXPECT_FALSE(model->errorMessage());
     EXPECT_EQ(onDisk(destination), first);
     waitForTask(model->exportFile(model->commits()[0], destination));
@@ -178,10 +178,14 @@ TEST_F(RenamedFileFixture, ExportingWritesTheCommitsBytesOrSaysWhyNot)
     // Nothing in the repository moved.
     EXPECT_EQ(onDisk(repo.filePath(QStringLiteral("new.bin"))), "uncommitted\n");
 
-    waitForTask(model->exportFile(model->commits()[1], target.filePath(QStringLiteral("no/such/folder/x.bin"))));
+    EXPECT_FALSE(
+        waitForTask(model->exportFile(model->commits()[1], target.filePath(QStringLiteral("no/such/folder/x.bin")))));
     ASSERT_TRUE(model->errorMessage());
     EXPECT_TRUE(model->errorMessage()->startsWith(QStringLiteral("Export failed: "))) << model->errorMessage()->toStdString();
     EXPECT_TRUE(actions.isEmpty());
+    // A later save that works takes the failure's sentence away.
+    EXPECT_TRUE(waitForTask(model->exportFile(model->commits()[1], destination)));
+    EXPECT_FALSE(model->errorMessage());
 }
 
 }  // namespace

@@ -131,7 +131,11 @@ BranchComparisonDialog::BranchComparisonDialog(BranchComparisonViewModel* compar
                               &BranchComparisonViewModel::errorMessageChanged})
         connect(comparison, signal, this, &BranchComparisonDialog::showComparison);
     connect(comparison, &BranchComparisonViewModel::comparisonChanged, this, &BranchComparisonDialog::showFiles);
-    connect(comparison, &BranchComparisonViewModel::fileDiffChanged, this, &BranchComparisonDialog::showFileDiff);
+    for (const auto signal : {&BranchComparisonViewModel::fileDiffChanged, &BranchComparisonViewModel::fileDiffErrorChanged})
+        connect(comparison, signal, this, &BranchComparisonDialog::showFileDiff);
+    // The files of the comparison on its way out are not to be chosen.
+    connect(comparison, &BranchComparisonViewModel::isLoadingChanged, this,
+            [this] { m_files->setEnabled(!m_comparison->isLoading()); });
     showComparison();
     showFiles();
     showFileDiff();
@@ -217,10 +221,14 @@ void BranchComparisonDialog::showFileDiff()
 {
     const std::optional<DiffResult>& diff = m_comparison->fileDiff();
     m_diff->setDiff(diff, DiffSide::staged);
-    m_diffTitle->setText(diff ? QStringLiteral("<b>%1</b> on %2 since it left %3")
-                                    .arg(diff->filePath.toHtmlEscaped(), m_comparison->compared().toHtmlEscaped(),
-                                         m_base.toHtmlEscaped())
-                              : QStringLiteral("<b>Change</b>"));
+    if (const std::optional<QString>& error = m_comparison->fileDiffError())
+        m_diffTitle->setText(QStringLiteral("<b>The change could not be read:</b> %1").arg(error->toHtmlEscaped()));
+    else if (diff)
+        m_diffTitle->setText(QStringLiteral("<b>%1</b> on %2 since it left %3")
+                                 .arg(diff->filePath.toHtmlEscaped(), m_comparison->compared().toHtmlEscaped(),
+                                      m_base.toHtmlEscaped()));
+    else
+        m_diffTitle->setText(QStringLiteral("<b>Change</b>"));
 }
 
 void BranchComparisonDialog::showCount(QTreeWidgetItem& item, int column, int count, QChar sign, QColor color) const

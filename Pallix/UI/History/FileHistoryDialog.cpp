@@ -133,10 +133,11 @@ void FileHistoryDialog::confirmRestore()
     QPushButton* restore = box->addButton(QStringLiteral("Restore"), QMessageBox::DestructiveRole);
     box->setDefaultButton(QMessageBox::Cancel);
     const QPointer<FileHistoryViewModel> history(m_history);
-    connect(box, &QMessageBox::buttonClicked, this, [history, restore](QAbstractButton* button) {
+    // However the box goes (a button, Escape, its close button), the request is settled.
+    connect(box, &QDialog::finished, this, [history, box, restore] {
         if (!history)
             return;
-        if (button == restore)
+        if (box->clickedButton() == restore)
             detach(history->confirmRestore());
         else
             history->cancelRestore();
@@ -155,12 +156,21 @@ void FileHistoryDialog::chooseExportFile()
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setAcceptMode(QFileDialog::AcceptSave);
     chooser->setFileMode(QFileDialog::AnyFile);
-    const QPointer<FileHistoryViewModel> history(m_history);
-    connect(chooser, &QFileDialog::fileSelected, this, [history, commit = *commit](const QString& file) {
-        if (history && !file.isEmpty())
-            detach(history->exportFile(commit, file));
+    connect(chooser, &QFileDialog::fileSelected, this, [this, commit = *commit](const QString& file) {
+        if (!file.isEmpty())
+            detach(saveVersion(commit, file));
     });
     chooser->open();
+}
+
+QCoro::Task<void> FileHistoryDialog::saveVersion(CommitInfo commit, QString file)
+{
+    const QPointer<FileHistoryDialog> self(this);
+    const bool saved = co_await m_history->exportFile(commit, file);
+    if (self && saved)
+        m_status->setText(QStringLiteral("Saved <b>%1</b> as it was in “%2” to %3.")
+                              .arg(m_history->filePath().toHtmlEscaped(), commit.summary.toHtmlEscaped(),
+                                   file.toHtmlEscaped()));
 }
 
 void FileHistoryDialog::showStatus()

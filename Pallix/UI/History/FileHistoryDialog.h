@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Records/CommitInfo.h"
+
+#include <QCoro/QCoroTask>
 #include <QDialog>
 
 class QLabel;
@@ -38,6 +41,7 @@ private:
     void updateButtons();
     void confirmRestore();
     void chooseExportFile();
+    QCoro::Task<void> saveVersion(CommitInfo commit, QString file);
 
     FileHistoryViewModel* m_history;
     QLabel* m_status = nullptr;

@@ -30,7 +30,6 @@ QString resetTitle(ResetMode mode)
     return {};
 }
 
-// The messages of the squashed commits one after another, as git offers them.
 QLabel* wrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -238,13 +238,16 @@ QWidget* HistoryScreen::makeToolbar()
 
 void HistoryScreen::setVisible(bool visible)
 {
-    // Asked for before the screen polishes, lays out and paints itself: git
-    // reads the first page meanwhile.
-    if (visible && !isVisible()) {
+    // Asked for before the screen polishes, lays out and paints itself, when
+    // it is about to show (not while its window is hidden): git reads the
+    // first page meanwhile. The show event comes within QWidget::setVisible.
+    const bool showsNow = visible && !isVisible() && (isWindow() || parentWidget()->isVisible());
+    if (showsNow) {
         m_loadAskedBeforeShow = true;
         detach(history().load());
     }
     QWidget::setVisible(visible);
+    m_loadAskedBeforeShow = false;
 }
 
 void HistoryScreen::showEvent(QShowEvent* event)
