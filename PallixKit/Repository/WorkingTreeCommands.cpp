@@ -372,13 +372,19 @@ QCoro::Task<void> WorkingTreeCommands::restoreFile(QString path, QString revisio
         co_await shell.runChecked(arguments);
         co_return;
     }
-    // restore only knows one path; the content of the old one is written under the new.
-    const QStringList arguments{QStringLiteral("show"), source + QLatin1Char(':') + *revisionPath};
-    const ShellResult content = co_await shell.runChecked(arguments);
+    // restore only knows one path: the old one's content is written under the
+    // new, through the filters today's name has (line endings, smudge) as a
+    // checkout would, with the old entry's executable bit.
+    const QStringList reading{QStringLiteral("cat-file"), QStringLiteral("--filters"),
+                              QStringLiteral("--path=") + target, source + QLatin1Char(':') + *revisionPath};
+    const ShellResult content = co_await shell.runChecked(reading);
+    const QStringList listing{QStringLiteral("ls-tree"), source, QStringLiteral("--"), *revisionPath};
+    const ShellResult entry = co_await shell.runChecked(listing, GitArgs::literalPathspecs());
+    const bool executable = entry.stdoutData.startsWith("100755 ");
     const QString file = workTree.absolute(target);
     if (co_await runner->itemKind(file) == FileItemKind::symbolicLink)
         co_await runner->removeItem(file);
-    co_await runner->write(content.stdoutData, file, false);
+    co_await runner->write(content.stdoutData, file, executable);
 }
 
 // The rules file is appended to only when it is a regular file (or not there

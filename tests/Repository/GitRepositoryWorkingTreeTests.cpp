@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace pallix;
 using namespace pallix::test;
@@ -122,7 +123,15 @@ TEST(GitRepositoryWorkingTree, Vectors)
          {{words("restore --source=HEAD~2 --worktree -- a.txt")}}, {QStringLiteral("Restoring a.txt from HEAD~2")}},
         {"restore from an older path",
          [](GitRepository& r) { return r.workingTree().restoreFile(QStringLiteral("new/a.txt"), QStringLiteral("abc123"), QStringLiteral("old a.txt")); },
-         {{{QStringLiteral("show"), QStringLiteral("abc123:old a.txt")}, 0, QStringLiteral("old content\n")}},
+         {{{QStringLiteral("cat-file"), QStringLiteral("--filters"), QStringLiteral("--path=new/a.txt"),
+            QStringLiteral("abc123:old a.txt")},
+           0,
+           QStringLiteral("old content\n")},
+          {{QStringLiteral("ls-tree"), QStringLiteral("abc123"), QStringLiteral("--"), QStringLiteral("old a.txt")},
+           0,
+           QStringLiteral("100644 blob 1f3e\told a.txt\n"),
+           {},
+           literal}},
          {QStringLiteral("Restoring new/a.txt from abc123")}, {}, {{QStringLiteral("/r/new/a.txt"), "old content\n"}}},
         {"ignore in .gitignore",
          [](GitRepository& r) { return r.workingTree().ignore({QStringLiteral("*.log"), QStringLiteral("/build/")}, false); }, {},
@@ -407,18 +416,28 @@ TEST(GitRepositoryWorkingTree, PatchTextsOnARealIndex)
     }
 }
 
+// The older version lands as a checkout of today's name would write it:
+// through its line-ending rule, with the old entry's executable bit.
 TEST(GitRepositoryWorkingTree, RestoreFromAnOlderPath)
 {
     TempRepo repo;
-    const QString first = repo.commitFile(QStringLiteral("old.txt"), "first\n", QStringLiteral("one"));
+    repo.writeFile(QStringLiteral(".gitattributes"), "*.txt text eol=crlf\n");
+    repo.writeFile(QStringLiteral("old.txt"), "first\n");
+    const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto runnable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(repo.filePath(QStringLiteral("old.txt")), runnable));
+    const QString first = repo.commit(QStringLiteral("one"));
     repo.git(words("mv old.txt new.txt"));
+    ASSERT_TRUE(QFile::setPermissions(repo.filePath(QStringLiteral("new.txt")), readable));
     repo.commitFile(QStringLiteral("new.txt"), "second\n", QStringLiteral("two"));
     std::unique_ptr<GitRepository> repository = open(repo);
     waitForTask(repository->workingTree().restoreFile(QStringLiteral("new.txt"), first, QStringLiteral("old.txt")));
-    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("first\n"));
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("first\r\n"));
+    EXPECT_TRUE(QFileInfo(repo.filePath(QStringLiteral("new.txt"))).isExecutable());
     waitForTask(repository->workingTree().restoreFile(QStringLiteral("new.txt"), QStringLiteral("HEAD"), std::nullopt));
-    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\n"));
-    EXPECT_EQ(gitText(repo, words("status --porcelain")), QString());
+    EXPECT_EQ(readFile(repo.filePath(QStringLiteral("new.txt"))), QStringLiteral("second\r\n"));
+    // Nothing left to commit (status itself may still flag the line-ending rule's file).
+    EXPECT_EQ(gitText(repo, words("diff")), QString());
 }
 
 // Names git would read as pathspec magic or patterns stay names.
