@@ -14,29 +14,41 @@ namespace pallix::test {
 
 namespace {
 
+// Where the style puts the handle of `bar` as it stands.
+QRect handleRectOf(const QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.pageStep = bar.pageStep();
+    option.singleStep = bar.singleStep();
+    option.upsideDown = bar.invertedAppearance();
+    if (bar.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
+// A bar of 400 pixels over 0 to 1,000 with pages of 100.
+void setUpBar(QScrollBar& bar)
+{
+    bar.setRange(0, 1000);
+    bar.setPageStep(100);
+    if (bar.orientation() == Qt::Vertical)
+        bar.resize(ui::FlatScrollBarStyle::extent, 400);
+    else
+        bar.resize(400, ui::FlatScrollBarStyle::extent);
+    bar.show();
+}
+
 class FlatScrollBarTest : public ::testing::Test {
 protected:
-    FlatScrollBarTest()
-    {
-        bar.setRange(0, 1000);
-        bar.setPageStep(100);
-        bar.resize(ui::FlatScrollBarStyle::extent, 400);
-        bar.show();
-    }
+    FlatScrollBarTest() { setUpBar(bar); }
 
-    QRect handleRect()
-    {
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = bar.orientation();
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.pageStep = bar.pageStep();
-        option.singleStep = bar.singleStep();
-        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-    }
+    QRect handleRect() const { return handleRectOf(bar); }
 
     QScrollBar bar{Qt::Vertical};
 };
@@ -58,21 +70,50 @@ TEST_F(FlatScrollBarTest, TheHandleShowsTheVisibleShareAndFollowsTheValue)
     EXPECT_NEAR(handleRect().center().y(), bar.height() / 2, 1);
 }
 
-TEST_F(FlatScrollBarTest, DraggingTheHandleAndClickingTheTrackScroll)
-{
-    // Dragged to the foot of the bar, the handle reaches the last value.
-    const QPoint grip = handleRect().center();
-    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
-    QTest::mouseMove(&bar, QPoint(grip.x(), bar.height() + 20));
-    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(grip.x(), bar.height() + 20));
-    EXPECT_EQ(bar.value(), bar.maximum());
+// A bar's orientation and layout direction, and where its values grow.
+struct BarKind {
+    const char* name;
+    Qt::Orientation orientation;
+    Qt::LayoutDirection direction;
+    QPoint lastPixel;  // the bar's pixel at the end where the last value sits (a 400-pixel bar)
+    QPoint beyondTheEnd;  // a point past that end
+};
 
-    // A click on the track above the handle goes back a page (or, where the
+void PrintTo(const BarKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+class FlatScrollBarKindTest : public ::testing::TestWithParam<BarKind> {};
+
+TEST_P(FlatScrollBarKindTest, DraggingTheHandleAndClickingTheTrackScroll)
+{
+    const BarKind& kind = GetParam();
+    QScrollBar bar(kind.orientation);
+    bar.setLayoutDirection(kind.direction);
+    setUpBar(bar);
+
+    // Dragged past the end, the handle reaches the last value and sits at that end.
+    EXPECT_FALSE(handleRectOf(bar).contains(kind.lastPixel));
+    const QPoint grip = handleRectOf(bar).center();
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&bar, kind.beyondTheEnd);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, kind.beyondTheEnd);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(handleRectOf(bar).contains(kind.lastPixel));
+
+    // A click on the track halfway back goes back a page (or, where the
     // desktop asks for it, to the place clicked: before the handle either way).
-    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(grip.x(), bar.height() / 2));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.rect().center());
     EXPECT_LT(bar.value(), bar.maximum());
     EXPECT_GE(bar.value(), bar.maximum() - bar.pageStep() * 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bars, FlatScrollBarKindTest,
+                         ::testing::Values(BarKind{"vertical", Qt::Vertical, Qt::LeftToRight, {6, 399}, {6, 420}},
+                                           BarKind{"horizontal", Qt::Horizontal, Qt::LeftToRight, {399, 6}, {420, 6}},
+                                           BarKind{"rightToLeft", Qt::Horizontal, Qt::RightToLeft, {0, 6}, {-20, 6}}),
+                         [](const ::testing::TestParamInfo<BarKind>& info) { return std::string(info.param.name); });
 
 TEST_F(FlatScrollBarTest, TheHandleIsPaintedWhereItIsGrabbedInBothPalettes)
 {
