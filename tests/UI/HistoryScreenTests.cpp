@@ -33,7 +33,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -278,6 +280,33 @@ TEST_F(HistoryScreenTest, DayHeadersStayOnePerDayAcrossPages)
     EXPECT_EQ(headers.join(u'|'), QStringLiteral("Today|Yesterday"));
     EXPECT_EQ(rows.rowCount(), 152);
     EXPECT_EQ(rows.rowOf(shaAt(120)), 122);
+}
+
+// A commit in a lane the column has no room for keeps a whole dot at the
+// column's edge instead of half of one.
+TEST(GraphPainterTest, ADotBeyondTheRoomSitsWholeAtTheEdge)
+{
+    const int rowHeight = 28;
+    const QRect cell(0, 0, int(GraphGeometry::columnWidth(12)), rowHeight);  // room for eight lanes
+    QImage image(cell.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    GraphNode node;
+    node.column = 10;
+    node.colorIndex = 3;
+    QPainter painter(&image);
+    ui::GraphPainter::paint(painter, cell, node, Qt::white, Qt::black, false);
+    painter.end();
+    const QColor lane = ui::GraphPainter::laneColor(node.colorIndex);
+    const double radius = GraphGeometry::dotDiameter / 2;
+    int rightmost = -1;
+    for (int x = 0; x < cell.width(); ++x) {
+        if (colorsClose(image.pixelColor(x, rowHeight / 2), lane))
+            rightmost = x;
+    }
+    ASSERT_GE(rightmost, 0) << "no dot drawn";
+    EXPECT_LT(rightmost, cell.width() - 1) << "the dot runs into the column's edge";
+    for (const int dx : {-2, 0, 2})
+        EXPECT_TRUE(colorsClose(image.pixelColor(int(rightmost - radius + 1) + dx, rowHeight / 2), lane)) << dx;
 }
 
 // Topics branched off a moving main line, each worked on while the others

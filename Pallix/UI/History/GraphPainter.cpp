@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace pallix::ui {
@@ -65,7 +66,11 @@ void GraphPainter::paint(QPainter& painter, const QRect& cell, const GraphNode& 
     // Lines first, so the dot sits on top of the lanes that meet it.
     drawLines(painter, node.lines, rowHeight);
 
-    const GraphGeometry::Dot dot = GraphGeometry::dot(node, rowHeight);
+    GraphGeometry::Dot dot = GraphGeometry::dot(node, rowHeight);
+    // A commit in a lane beyond the column's room keeps its dot, whole, at
+    // the column's edge; only the lines run on out of sight.
+    const double widest = GraphGeometry::headMarkDiameter / 2 + GraphGeometry::ringStrokeWidth + 1;
+    dot.center.setX(std::min(dot.center.x(), cell.width() - widest));
     const QColor color = laneColor(node.colorIndex);
     // On a selected row of the lane's own hue the dot keeps its shape by an edge in the row's text colour.
     const QColor edge = blendsInto(color, surface) ? headMark : surface;

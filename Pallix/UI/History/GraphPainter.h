@@ -13,8 +13,8 @@ namespace pallix::ui {
 // lanes of neighbouring rows meet at the row edges.
 struct GraphPainter {
     static QColor laneColor(int colorIndex);
-    // `cell` is the row's graph column: lanes beyond it are cut off at its
-    // edge. `surface` fills a merge's ring; `headMark` rings the dot of HEAD's commit.
+    // `cell` is the row's graph column: lines of lanes beyond it are cut off
+    // at its edge, a dot in such a lane is drawn at the edge. `surface` fills a merge's ring; `headMark` rings the dot of HEAD's commit.
     static void paint(QPainter& painter, const QRect& cell, const GraphNode& node, const QColor& surface,
                       const QColor& headMark, bool isHead);
     // A row drawn just above `node`'s row (a day heading): the lanes that
