@@ -26,21 +26,21 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QMessageBox>
-#include <QTemporaryDir>
-#include <QListWidget>
-#include <QTreeWidget>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QImage>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBrowser>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
 
 #include <memory>
 
