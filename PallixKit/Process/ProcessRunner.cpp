@@ -206,7 +206,6 @@ struct ChildSetup {
         failChild(setup);
     if (setup.directory && ::chdir(setup.directory) != 0)
         failChild(setup);
-
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
     ::sigprocmask(SIG_SETMASK, &emptyMask, nullptr);
